@@ -1,0 +1,165 @@
+#include "demo/demo_main.h"
+
+#include <array>
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+#include "assets/title_font.h"
+#include "demo/screen_palette.h"
+#include "demo/title_cards.h"
+#include "effects/collision_mask.h"
+#include "effects/lightning.h"
+#include "effects/rain_drops.h"
+#include "effects/scroller.h"
+#include "music/start_music.h"
+#include "pc/pc.h"
+
+namespace velquint {
+namespace {
+
+// A card is a row of touching 20-pixel cells at y = 80; a space is a cell left undrawn.
+struct TitleCard {
+  std::string_view text;
+  std::uint16_t firstX;
+};
+
+constexpr std::array<TitleCard, 3> kTitleCards = {{
+    {"GET READY", 65},
+    {"FOR", 115},
+    {"VELDAR QUINT", 35},
+}};
+constexpr std::uint16_t kTitleCardY = 80;
+
+constexpr std::array<std::string_view, 3> kCreditLines = {
+    "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!",
+    "GREAT Music By Pelto & Sarvonek.",
+    "C'ya All At The Next Compo...",
+};
+
+constexpr std::uint8_t kLetterFirstEntry = 128;
+constexpr std::uint8_t kLetterLastEntry = 135;
+constexpr std::uint8_t kLogoLastEntry = 49;
+constexpr std::uint8_t kLastEntry = 255;
+
+constexpr std::uint8_t kTitlePrepareFadeMs = 20;
+constexpr std::uint8_t kTitleFadeMs = 30;
+constexpr std::uint8_t kTitleFlashMs = 60;
+constexpr std::uint32_t kAfterFlashMs = 80;
+constexpr std::uint8_t kLogoFadeOutMs = 30;
+constexpr std::uint8_t kLogoFadeInMs = 25;
+constexpr std::uint8_t kFinalFadeOutMs = 25;
+constexpr std::uint8_t kCreditsFadeInMs = 40;
+
+constexpr std::uint16_t kFirstFrameCount = 10;
+constexpr std::uint16_t kFrameCounterWrap = 65000;
+constexpr std::uint16_t kScrollerEveryFrames = 13;
+constexpr std::uint32_t kEraseChance = 10;
+constexpr std::uint32_t kStrikeChance = 30;
+constexpr std::uint32_t kStrikeColumns = 300;
+constexpr std::int16_t kStrikeFirstColumn = 10;
+constexpr std::int16_t kBottomRow = kScreenHeight - 1;
+
+// Every table the run works on, taken once at start-up and held to the end.
+struct DemoState {
+  PaletteBuffer savedPalette{};
+  PaletteBuffer scenePalette{};
+  GlyphTable glyphs{};
+  RainDrops rain{};
+  BoltPointList bolt{};
+  ScrollerState scroller{};
+};
+
+void DrawTitleCard(Screen& screen, const GlyphTable& glyphs, const TitleCard& card) {
+  for (std::size_t i = 0; i < card.text.size(); ++i) {
+    if (card.text[i] == ' ') continue;
+    const auto x = static_cast<std::uint16_t>(card.firstX + i * kTitleGlyphWidth);
+    DrawLetter(screen, glyphs, x, kTitleCardY, card.text[i]);
+  }
+}
+
+}  // namespace
+
+bool KeyAvailable(Pc& pc) { return DosCheckInputStatus(pc) == 0xFF; }
+
+std::uint8_t ReadKeyNoEcho(Pc& pc) { return DosDirectConsoleInput(pc); }
+
+void ClearScreen(Screen& screen) { screen.fill(0); }
+
+void DemoMain(Pc& pc, ModulePlayer& player) {
+  auto demo = std::make_unique<DemoState>();
+  Screen& screen = pc.vga.screen;
+
+  // Start-up, still in text mode.
+  StartMusic(pc, player);
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    GetDacEntry(pc, static_cast<std::uint8_t>(i), demo->savedPalette[i * 3],
+                demo->savedPalette[i * 3 + 1], demo->savedPalette[i * 3 + 2]);
+  }
+  SetVideoMode(pc, kGraphicsMode);
+  const std::span<std::uint8_t> maskStorage = Allocate(pc.heap, kCollisionMaskBytes);
+  if (maskStorage.empty()) {
+    std::cerr << "velquint: out of memory for the collision mask\n";
+    Exit(pc, kOutOfMemoryExitCode);
+  }
+  const CollisionMask mask = maskStorage.first<kCollisionMaskBytes>();
+  Randomize(pc);
+  InitRainDrops(demo->rain, pc.random);
+  ClearCollisionMask(mask);
+  LoadScenePalette(pc, demo->scenePalette);
+  LoadTitleFont(demo->glyphs, BuiltInTitleFont());
+  BuildWobbleTable(demo->scroller);
+  FetchScrollerFont(demo->scroller);
+
+  // Title cards.
+  FadeOut(pc, demo->scenePalette, kLetterFirstEntry, kLetterLastEntry, kTitlePrepareFadeMs);
+  for (const TitleCard& card : kTitleCards) {
+    DrawTitleCard(screen, demo->glyphs, card);
+    FadeIn(pc, demo->scenePalette, kLetterFirstEntry, kLetterLastEntry, kTitleFadeMs);
+    StrikeLightning(pc, demo->bolt, kTitleFlashMs);
+    Delay(pc, kAfterFlashMs);
+    FadeOut(pc, demo->scenePalette, kLetterFirstEntry, kLetterLastEntry, kTitleFadeMs);
+    ClearScreen(screen);
+  }
+
+  // Logo.
+  FadeOut(pc, demo->scenePalette, 0, kLogoLastEntry, kLogoFadeOutMs);
+  DrawLogo(screen, mask, kLogoX, kLogoY);
+  FadeIn(pc, demo->scenePalette, 0, kLogoLastEntry, kLogoFadeInMs);
+
+  // Rain loop.
+  bool boltShown = false;
+  demo->bolt.count = 0;
+  demo->scroller.scrollTextIndex = 1;
+  std::uint16_t frameCounter = kFirstFrameCount;
+  for (;;) {
+    ++frameCounter;
+    StepRainDrops(demo->rain, screen, mask, pc.random);
+    if (frameCounter % kScrollerEveryFrames == 0) ScrollerStep(demo->scroller, screen);
+    if (pc.random.Below(kEraseChance) == 1) {
+      EraseBoltPoints(demo->bolt, screen);
+      boltShown = false;
+    }
+    if (pc.random.Below(kStrikeChance) == 1 && !boltShown) {
+      demo->bolt.count = 0;
+      const auto x = static_cast<std::int16_t>(kStrikeFirstColumn + pc.random.Below(kStrikeColumns));
+      TraceBolt(demo->bolt, screen, pc.random, x, 0, x, kBottomRow, kBoltDirectionDown, kBoltStep);
+      DrawBoltPoints(demo->bolt, screen);
+      boltShown = true;
+    }
+    if (frameCounter == kFrameCounterWrap) frameCounter = 0;
+    PaceRainPass(pc);
+    if (KeyAvailable(pc)) break;
+  }
+
+  // Shutdown.
+  FadeOut(pc, demo->scenePalette, 0, kLastEntry, kFinalFadeOutMs);
+  ReadKeyNoEcho(pc);
+  SetVideoMode(pc, kTextMode);
+  for (std::string_view line : kCreditLines) WriteLine(pc, line);
+  FadeIn(pc, demo->savedPalette, 0, kLastEntry, kCreditsFadeInMs);
+  StopMusic(player);
+  Exit(pc, 0);
+}
+
+}  // namespace velquint

@@ -1,0 +1,42 @@
+// Lightning bolts: traced as a chain of random segments through the pixels that are 0, then
+// drawn in white all at once, and erased by writing 0 to the same pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/random.h"
+#include "pc/vga.h"
+
+namespace velquint {
+
+struct Pc;
+
+// Room for the worst downward strike (five points per row), so no bolt is ever cut short.
+inline constexpr int kBoltPointCapacity = 1000;
+inline constexpr std::uint8_t kBoltColour = 224;
+inline constexpr std::int16_t kBoltStep = 5;
+inline constexpr std::int16_t kBoltDirectionDown = 7;
+
+struct BoltPoint {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+};
+
+struct BoltPointList {
+  std::uint16_t count = 0;
+  std::array<BoltPoint, kBoltPointCapacity> points{};
+};
+
+std::int16_t BoltDirection(std::int16_t x, std::int16_t y, std::int16_t targetX, std::int16_t targetY);
+void RecordBoltLine(BoltPointList& list, const Screen& screen, std::int16_t x1, std::int16_t y1,
+                    std::int16_t x2, std::int16_t y2);
+void TraceBolt(BoltPointList& list, const Screen& screen, RandomSource& random, std::int16_t x,
+               std::int16_t y, std::int16_t targetX, std::int16_t targetY, std::int16_t direction,
+               std::int16_t step);
+void DrawBoltPoints(const BoltPointList& list, Screen& screen);
+void EraseBoltPoints(const BoltPointList& list, Screen& screen);
+// Empties the list, traces a bolt from a random column of the top row, draws it, waits, erases.
+void StrikeLightning(Pc& pc, BoltPointList& list, std::uint8_t flashMs);
+
+}  // namespace velquint

@@ -1,0 +1,48 @@
+// velquint-capture: the demo on the virtual clock, recorded as frames and a trace, much faster
+// than real time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace velquint {
+
+class ModulePlayer;
+
+enum class FrameFormat { kPng, kRaw, kNone };
+enum class FrameTiming { kRefresh, kWait };
+
+struct CaptureOptions {
+  std::filesystem::path outDir;
+  std::optional<std::uint64_t> seed;
+  std::optional<std::uint32_t> keyAfterPasses;
+  std::optional<std::int64_t> keyAtMs;
+  std::int64_t stopAtMs = 120000;
+  FrameFormat frames = FrameFormat::kPng;
+  FrameTiming framesOn = FrameTiming::kRefresh;
+  std::uint32_t every = 1;
+  bool trace = false;
+};
+
+// The exit code of a run that --stop-at ended.
+inline constexpr int kStoppedExitCode = 124;
+// The exit code of a command line the capture cannot take.
+inline constexpr int kUsageExitCode = 2;
+
+extern const char kCaptureUsage[];
+
+// The options, or a one-line description of what is wrong with them.
+std::variant<CaptureOptions, std::string> ParseCaptureOptions(std::span<const std::string_view> args);
+
+// Creates the output folder (and frames/) and checks it can be written; false with a message.
+bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error);
+
+// Runs the whole demo with `player`; returns its exit code.
+int RunCapture(const CaptureOptions& options, ModulePlayer& player);
+
+}  // namespace velquint

@@ -1,0 +1,24 @@
+// What the VGA shows, as DAC indexes per pixel: 320x200 in mode 13h, 720x400 in text mode.
+// The front ends turn the indexes into colours through the DAC themselves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/vga.h"
+
+namespace velquint {
+
+inline constexpr int kTextPictureWidth = 720;
+inline constexpr int kTextPictureHeight = 400;
+
+struct FramePicture {
+  int width = 0;
+  int height = 0;
+  std::array<std::uint8_t, kTextPictureWidth * kTextPictureHeight> pixels{};
+};
+
+// `refresh` counts display refreshes at 70 Hz: the cursor and blinking text follow it.
+void RenderFramePicture(const Vga& vga, std::uint64_t refresh, FramePicture& picture);
+
+}  // namespace velquint

@@ -1,0 +1,64 @@
+#include "frontends/common/png_writer.h"
+
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace velquint {
+namespace {
+
+constexpr int kFastCompression = 1;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
+                     const std::uint8_t* indexes, const PaletteBuffer& dac, std::string& error) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "out of memory writing " + path.string();
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot encode " + path.string();
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_compression_level(png, kFastCompression);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::array<png_color, kPaletteEntries> palette{};
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    palette[i] = {DacChannelTo8Bit(dac[i * 3]), DacChannelTo8Bit(dac[i * 3 + 1]),
+                  DacChannelTo8Bit(dac[i * 3 + 2])};
+  }
+  png_set_PLTE(png, info, palette.data(), kPaletteEntries);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(indexes + static_cast<std::ptrdiff_t>(y) * width));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(file.get()) != 0) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velquint
