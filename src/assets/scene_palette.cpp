@@ -53,6 +53,8 @@ constexpr PaletteBuffer kScenePalette = MakeScenePalette();
 
 }  // namespace
 
-const PaletteBuffer& BuiltInScenePalette() { return kScenePalette; }
+const PaletteBuffer& BuiltInScenePalette() {
+  return kScenePalette;
+}
 
 }  // namespace velquint

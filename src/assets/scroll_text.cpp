@@ -37,6 +37,8 @@ constexpr ScrollTextString kScrollText = MakeScrollText();
 
 }  // namespace
 
-const ScrollTextString& BuiltInScrollText() { return kScrollText; }
+const ScrollTextString& BuiltInScrollText() {
+  return kScrollText;
+}
 
 }  // namespace velquint

@@ -4,8 +4,8 @@ namespace velquint {
 
 // Header only until the letter drawings land.
 const TitleFontBlock& BuiltInTitleFont() {
-  static constexpr TitleFontBlock kBlock = {'V', 'G', 'A', 'C', 'H', 'A', kTitleGlyphWidth,
-                                            kTitleGlyphHeight, kTitleFontGlyphs};
+  static constexpr TitleFontBlock kBlock = {
+      'V', 'G', 'A', 'C', 'H', 'A', kTitleGlyphWidth, kTitleGlyphHeight, kTitleFontGlyphs};
   return kBlock;
 }
 

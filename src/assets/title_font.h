@@ -13,7 +13,8 @@ inline constexpr int kTitleGlyphWidth = 20;
 inline constexpr int kTitleGlyphHeight = 31;
 inline constexpr int kTitleGlyphBytes = kTitleGlyphWidth * kTitleGlyphHeight;
 inline constexpr int kTitleFontGlyphs = 27;
-inline constexpr std::size_t kTitleFontBytes = kTitleFontHeaderBytes + kTitleFontGlyphs * kTitleGlyphBytes;
+inline constexpr std::size_t kTitleFontBytes =
+    kTitleFontHeaderBytes + kTitleFontGlyphs * kTitleGlyphBytes;
 
 using TitleFontBlock = std::array<std::uint8_t, kTitleFontBytes>;
 

@@ -80,11 +80,17 @@ void DrawTitleCard(Screen& screen, const GlyphTable& glyphs, const TitleCard& ca
 
 }  // namespace
 
-bool KeyAvailable(Pc& pc) { return DosCheckInputStatus(pc) == 0xFF; }
+bool KeyAvailable(Pc& pc) {
+  return DosCheckInputStatus(pc) == 0xFF;
+}
 
-std::uint8_t ReadKeyNoEcho(Pc& pc) { return DosDirectConsoleInput(pc); }
+std::uint8_t ReadKeyNoEcho(Pc& pc) {
+  return DosDirectConsoleInput(pc);
+}
 
-void ClearScreen(Screen& screen) { screen.fill(0); }
+void ClearScreen(Screen& screen) {
+  screen.fill(0);
+}
 
 void DemoMain(Pc& pc, ModulePlayer& player) {
   auto demo = std::make_unique<DemoState>();
@@ -142,7 +148,8 @@ void DemoMain(Pc& pc, ModulePlayer& player) {
     }
     if (pc.random.Below(kStrikeChance) == 1 && !boltShown) {
       demo->bolt.count = 0;
-      const auto x = static_cast<std::int16_t>(kStrikeFirstColumn + pc.random.Below(kStrikeColumns));
+      const auto x =
+          static_cast<std::int16_t>(kStrikeFirstColumn + pc.random.Below(kStrikeColumns));
       TraceBolt(demo->bolt, screen, pc.random, x, 0, x, kBottomRow, kBoltDirectionDown, kBoltStep);
       DrawBoltPoints(demo->bolt, screen);
       boltShown = true;

@@ -5,7 +5,8 @@
 
 namespace velquint {
 
-void SetDacEntry(Pc& pc, std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+void SetDacEntry(Pc& pc, std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                 std::uint8_t blue) {
   OutPort(pc.vga, kDacWriteIndexPort, index);
   OutPort(pc.vga, kDacDataPort, red);
   OutPort(pc.vga, kDacDataPort, green);

@@ -12,7 +12,8 @@ struct Pc;
 
 inline constexpr int kFadeSteps = 64;
 
-void SetDacEntry(Pc& pc, std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void SetDacEntry(Pc& pc, std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                 std::uint8_t blue);
 void GetDacEntry(Pc& pc, std::uint8_t index, std::uint8_t& red, std::uint8_t& green,
                  std::uint8_t& blue);
 // Fills `scenePalette` from the built-in block and writes all 256 entries to the DAC.

@@ -14,12 +14,14 @@ inline constexpr int kTitleLetters = 26;
 inline constexpr std::uint8_t kTitleShadeBase = 127;
 
 // 26 letters of 31 rows of 20 shades, laid out like the font block's glyph data.
-using GlyphTable = std::array<std::array<std::array<std::uint8_t, kTitleGlyphWidth>, kTitleGlyphHeight>,
-                              kTitleLetters>;
+using GlyphTable =
+    std::array<std::array<std::array<std::uint8_t, kTitleGlyphWidth>, kTitleGlyphHeight>,
+               kTitleLetters>;
 
 // Takes the first 26 glyphs; the header is not read.
 void LoadTitleFont(GlyphTable& glyphs, const TitleFontBlock& block);
 // The whole 20x31 cell of `letter` ('A'..'Z') with its top-left corner at (x, y).
-void DrawLetter(Screen& screen, const GlyphTable& glyphs, std::uint16_t x, std::uint16_t y, char letter);
+void DrawLetter(Screen& screen, const GlyphTable& glyphs, std::uint16_t x, std::uint16_t y,
+                char letter);
 
 }  // namespace velquint

@@ -20,6 +20,8 @@ void DrawBoltPoints(const BoltPointList& /*list*/, Screen& /*screen*/) {}
 
 void EraseBoltPoints(const BoltPointList& /*list*/, Screen& /*screen*/) {}
 
-void StrikeLightning(Pc& pc, BoltPointList& /*list*/, std::uint8_t flashMs) { Delay(pc, flashMs); }
+void StrikeLightning(Pc& pc, BoltPointList& /*list*/, std::uint8_t flashMs) {
+  Delay(pc, flashMs);
+}
 
 }  // namespace velquint

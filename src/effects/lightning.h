@@ -28,7 +28,8 @@ struct BoltPointList {
   std::array<BoltPoint, kBoltPointCapacity> points{};
 };
 
-std::int16_t BoltDirection(std::int16_t x, std::int16_t y, std::int16_t targetX, std::int16_t targetY);
+std::int16_t BoltDirection(std::int16_t x, std::int16_t y, std::int16_t targetX,
+                           std::int16_t targetY);
 void RecordBoltLine(BoltPointList& list, const Screen& screen, std::int16_t x1, std::int16_t y1,
                     std::int16_t x2, std::int16_t y2);
 void TraceBolt(BoltPointList& list, const Screen& screen, RandomSource& random, std::int16_t x,

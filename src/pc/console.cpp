@@ -34,7 +34,8 @@ void TeletypeOutput(Vga& vga, char c) {
     default:
       break;
   }
-  vga.text[vga.cursorRow * kTextColumns + vga.cursorColumn].character = static_cast<std::uint8_t>(c);
+  vga.text[vga.cursorRow * kTextColumns + vga.cursorColumn].character =
+      static_cast<std::uint8_t>(c);
   if (++vga.cursorColumn == kTextColumns) {
     vga.cursorColumn = 0;
     NewLine(vga);

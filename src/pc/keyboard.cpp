@@ -8,7 +8,9 @@ void PushKeyByte(Keyboard& keyboard, std::uint8_t byte) {
   ++keyboard.count;
 }
 
-bool HasKeyByte(const Keyboard& keyboard) { return keyboard.count > 0; }
+bool HasKeyByte(const Keyboard& keyboard) {
+  return keyboard.count > 0;
+}
 
 std::uint8_t PopKeyByte(Keyboard& keyboard) {
   const std::uint8_t byte = keyboard.queue[keyboard.head];

@@ -62,9 +62,13 @@ std::uint8_t DosDirectConsoleInput(Pc& pc) {
   return PopKeyByte(pc.keyboard);
 }
 
-void Randomize(Pc& pc) { pc.random.Seed(pc.fixedSeed.value_or(SeedFromTimeOfDay())); }
+void Randomize(Pc& pc) {
+  pc.random.Seed(pc.fixedSeed.value_or(SeedFromTimeOfDay()));
+}
 
-void AddCleanup(Pc& pc, std::function<void()> cleanup) { pc.cleanups.push_back(std::move(cleanup)); }
+void AddCleanup(Pc& pc, std::function<void()> cleanup) {
+  pc.cleanups.push_back(std::move(cleanup));
+}
 
 void Exit(Pc& pc, int code) {
   if (!pc.exiting) {

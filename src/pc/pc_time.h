@@ -12,9 +12,13 @@ using PcTime = std::chrono::duration<std::int64_t, std::ratio<1, 3'000'000>>;
 
 inline constexpr PcTime kNever{std::numeric_limits<std::int64_t>::max()};
 
-constexpr PcTime Milliseconds(std::int64_t ms) { return PcTime{ms * 3'000}; }
+constexpr PcTime Milliseconds(std::int64_t ms) {
+  return PcTime{ms * 3'000};
+}
 
 // Milliseconds as a floating value, for traces and progress lines.
-constexpr double ToMilliseconds(PcTime t) { return static_cast<double>(t.count()) / 3'000.0; }
+constexpr double ToMilliseconds(PcTime t) {
+  return static_cast<double>(t.count()) / 3'000.0;
+}
 
 }  // namespace velquint

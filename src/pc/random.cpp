@@ -17,11 +17,14 @@ std::uint32_t Random::Below(std::uint32_t n) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(Next32()) * n) >> 32);
 }
 
-double Random::Real() { return static_cast<double>(Next32()) / 4294967296.0; }
+double Random::Real() {
+  return static_cast<double>(Next32()) / 4294967296.0;
+}
 
 std::uint64_t SeedFromTimeOfDay() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
 }  // namespace velquint

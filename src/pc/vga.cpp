@@ -1,6 +1,5 @@
 #include "pc/vga.h"
 
-
 namespace velquint {
 namespace {
 
@@ -33,7 +32,9 @@ void SetEntry(PaletteBuffer& p, int index, int r, int g, int b) {
   p[index * 3 + 2] = static_cast<std::uint8_t>(b);
 }
 
-int Bit(int value, int bit) { return (value >> bit) & 1; }
+int Bit(int value, int bit) {
+  return (value >> bit) & 1;
+}
 
 }  // namespace
 
@@ -55,7 +56,8 @@ PaletteBuffer GraphicsModeDefaultDac() {
     const int green = (i == 6) ? 21 : 42 * Bit(i, 1) + bright;
     SetEntry(p, i, 42 * Bit(i, 2) + bright, green, 42 * Bit(i, 0) + bright);
   }
-  for (int i = 0; i < 16; ++i) SetEntry(p, kGreyFirst + i, kGreyRamp[i], kGreyRamp[i], kGreyRamp[i]);
+  for (int i = 0; i < 16; ++i)
+    SetEntry(p, kGreyFirst + i, kGreyRamp[i], kGreyRamp[i], kGreyRamp[i]);
   int index = kRingFirst;
   for (const auto& L : kRingLevels) {
     for (int i = 0; i < 4; ++i) SetEntry(p, index++, L[i], L[0], L[4]);
@@ -69,7 +71,9 @@ PaletteBuffer GraphicsModeDefaultDac() {
   return p;
 }
 
-void ResetToTextMode(Vga& vga) { LoadVideoMode(vga, kTextMode); }
+void ResetToTextMode(Vga& vga) {
+  LoadVideoMode(vga, kTextMode);
+}
 
 void LoadVideoMode(Vga& vga, std::uint8_t mode) {
   vga.mode = mode;

@@ -48,7 +48,9 @@ std::string FormatMs(PcTime t) {
   return text;
 }
 
-std::string ModeName(std::uint8_t mode) { return mode == kGraphicsMode ? "13" : "03"; }
+std::string ModeName(std::uint8_t mode) {
+  return mode == kGraphicsMode ? "13" : "03";
+}
 
 class Capture final : public Display, public InputSource, public Observer {
  public:
@@ -78,8 +80,8 @@ class Capture final : public Display, public InputSource, public Observer {
     }
     if (progress_ && now >= nextProgress_) {
       nextProgress_ = now + kProgressInterval;
-      std::fprintf(stderr, "\rvelquint-capture: %8.1f s virtual, %zu frames", ToMilliseconds(now) / 1000.0,
-                   framesWritten_);
+      std::fprintf(stderr, "\rvelquint-capture: %8.1f s virtual, %zu frames",
+                   ToMilliseconds(now) / 1000.0, framesWritten_);
     }
     if (now >= stopAt_) Exit(pc, kStoppedExitCode);
   }
@@ -93,7 +95,8 @@ class Capture final : public Display, public InputSource, public Observer {
   void OnPass(Pc& pc, std::uint32_t pass) override {
     TraceLine(pc, "pass " + std::to_string(pass));
     if (options_.framesOn == FrameTiming::kWait) Frame(pc.vga, pc.clock->Now());
-    if (options_.keyAfterPasses && *options_.keyAfterPasses == pass) PushKeyByte(pc.keyboard, kScriptedKey);
+    if (options_.keyAfterPasses && *options_.keyAfterPasses == pass)
+      PushKeyByte(pc.keyboard, kScriptedKey);
   }
   void OnModeSet(Pc& pc, std::uint8_t mode) override { TraceLine(pc, "mode " + ModeName(mode)); }
   void OnExit(Pc& pc, int code) override {
@@ -162,7 +165,8 @@ class Capture final : public Display, public InputSource, public Observer {
 
 }  // namespace
 
-std::variant<CaptureOptions, std::string> ParseCaptureOptions(std::span<const std::string_view> args) {
+std::variant<CaptureOptions, std::string> ParseCaptureOptions(
+    std::span<const std::string_view> args) {
   CaptureOptions options;
   bool haveOut = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -178,7 +182,9 @@ std::variant<CaptureOptions, std::string> ParseCaptureOptions(std::span<const st
     }
     if (i + 1 == args.size()) return std::string(option) + " needs a value";
     const std::string_view value = args[++i];
-    const auto bad = [&] { return "bad value '" + std::string(value) + "' for " + std::string(option); };
+    const auto bad = [&] {
+      return "bad value '" + std::string(value) + "' for " + std::string(option);
+    };
     if (option == "--out") {
       if (value.empty()) return bad();
       options.outDir = std::filesystem::path(value);
@@ -194,7 +200,11 @@ std::variant<CaptureOptions, std::string> ParseCaptureOptions(std::span<const st
     } else if (option == "--key-at" || option == "--stop-at") {
       std::int64_t ms = 0;
       if (!ParseNumber(value, ms) || ms < 0 || ms > 1'000'000'000'000) return bad();
-      (option == "--key-at" ? options.keyAtMs : options.stopAtMs) = ms;
+      if (option == "--key-at") {
+        options.keyAtMs = ms;
+      } else {
+        options.stopAtMs = ms;
+      }
     } else if (option == "--frames") {
       if (value == "png") {
         options.frames = FrameFormat::kPng;

@@ -37,7 +37,8 @@ inline constexpr int kUsageExitCode = 2;
 extern const char kCaptureUsage[];
 
 // The options, or a one-line description of what is wrong with them.
-std::variant<CaptureOptions, std::string> ParseCaptureOptions(std::span<const std::string_view> args);
+std::variant<CaptureOptions, std::string> ParseCaptureOptions(
+    std::span<const std::string_view> args);
 
 // Creates the output folder (and frames/) and checks it can be written; false with a message.
 bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error);

@@ -15,7 +15,8 @@ void RenderTextCells(const Vga& vga, FramePicture& picture) {
       const TextCell cell = vga.text[row * kTextColumns + column];
       const std::uint8_t background = kTextAttributePalette[(cell.attribute >> 4) & 0x07];
       for (int y = 0; y < kCellHeight; ++y) {
-        auto* line = &picture.pixels[(row * kCellHeight + y) * kTextPictureWidth + column * kCellWidth];
+        auto* line =
+            &picture.pixels[(row * kCellHeight + y) * kTextPictureWidth + column * kCellWidth];
         std::fill(line, line + kCellWidth, background);
       }
     }
