@@ -12,7 +12,9 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-Rgb Entry(const PaletteBuffer& p, int i) { return {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]}; }
+Rgb Entry(const PaletteBuffer& p, int i) {
+  return {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
+}
 
 TEST(DacChannel, ScalesSixBitsToEightOverTheWholeRange) {
   EXPECT_EQ(DacChannelTo8Bit(0), 0);
@@ -50,11 +52,11 @@ TEST(VgaModeSet, GraphicsModeClearsScreenAndLoadsDefaultPalette) {
     int index;
     Rgb rgb;
   } cases[] = {
-      {1, {0, 0, 42}},   {6, {42, 21, 0}},   {7, {42, 42, 42}},  {8, {21, 21, 21}},
-      {15, {63, 63, 63}}, {16, {0, 0, 0}},   {23, {24, 24, 24}}, {31, {63, 63, 63}},
-      {32, {0, 0, 63}},  {36, {63, 0, 63}},  {40, {63, 0, 0}},   {44, {63, 63, 0}},
-      {48, {0, 63, 0}},  {52, {0, 63, 63}},  {55, {0, 16, 63}},  {56, {31, 31, 63}},
-      {104, {0, 0, 28}}, {176, {0, 0, 16}},  {247, {11, 12, 16}}, {248, {0, 0, 0}},
+      {1, {0, 0, 42}},    {6, {42, 21, 0}},  {7, {42, 42, 42}},   {8, {21, 21, 21}},
+      {15, {63, 63, 63}}, {16, {0, 0, 0}},   {23, {24, 24, 24}},  {31, {63, 63, 63}},
+      {32, {0, 0, 63}},   {36, {63, 0, 63}}, {40, {63, 0, 0}},    {44, {63, 63, 0}},
+      {48, {0, 63, 0}},   {52, {0, 63, 63}}, {55, {0, 16, 63}},   {56, {31, 31, 63}},
+      {104, {0, 0, 28}},  {176, {0, 0, 16}}, {247, {11, 12, 16}}, {248, {0, 0, 0}},
       {255, {0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(Entry(dac, c.index), c.rgb) << c.index;

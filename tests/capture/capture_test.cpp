@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace velquint {
+namespace {
+
+using testing::ProcessResult;
+using testing::ReadFile;
+using testing::RunIn;
+using testing::ScratchFolder;
+
+const std::string kCapture = VELQUINT_CAPTURE_EXE;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int CountLines(const std::vector<std::string>& lines, const std::string& word) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(word) != std::string::npos;
+  return n;
+}
+
+struct BadCommandLine {
+  const char* args;
+  const char* complaint;
+};
+
+class CaptureUsageTest : public ::testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(CaptureUsageTest, RefusesWithOneLineAndUsageAndWritesNothing) {
+  ScratchFolder folder;
+  std::ofstream(folder.path() / "plain-file") << "x";
+  const ProcessResult r = RunIn(folder.path(), kCapture + " " + GetParam().args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  const auto lines = Lines(r.err);
+  ASSERT_GE(lines.size(), 2u) << r.err;
+  EXPECT_NE(lines[0].find(GetParam().complaint), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].rfind("usage: velquint-capture --out DIR", 0), 0u) << lines[1];
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "out")) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Capture, CaptureUsageTest,
+    ::testing::Values(BadCommandLine{"", "--out DIR is required"},
+                      BadCommandLine{"--out out --bogus", "unknown option '--bogus'"},
+                      BadCommandLine{"--out out --seed 12x", "bad value '12x' for --seed"},
+                      BadCommandLine{"--out out --seed -1", "bad value '-1' for --seed"},
+                      BadCommandLine{"--out out --key-after-passes 0", "--key-after-passes"},
+                      BadCommandLine{"--out out --key-at 1.5", "--key-at"},
+                      BadCommandLine{"--out out --stop-at", "--stop-at needs a value"},
+                      BadCommandLine{"--out out --frames gif", "bad value 'gif' for --frames"},
+                      BadCommandLine{"--out out --frames-on vsync", "--frames-on"},
+                      BadCommandLine{"--out out --every 0", "--every"},
+                      BadCommandLine{"--out out --key-at 5 --key-after-passes 5", "together"},
+                      BadCommandLine{"--out plain-file/out", "cannot write to 'plain-file/out'"}));
+
+TEST(Capture, TraceListsEveryTimePointAndStdoutIsTheDemosOwn) {
+  ScratchFolder folder;
+  const ProcessResult r = RunIn(
+      folder.path(), kCapture + " --out out --seed 3 --key-after-passes 4 --frames none --trace");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto out = Lines(r.out);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out[out.size() - 3],
+            "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!");
+  EXPECT_EQ(r.err, "");
+
+  const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+  const std::regex line(R"(\d+\.\d{3} (wait \d+|pass \d+|mode (13|03)|exit \d+))");
+  for (const auto& l : trace) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  EXPECT_EQ(trace.front(), "0.000 mode 13");
+  EXPECT_EQ(trace[1], "0.000 wait 20");
+  const std::vector<std::string> passes = {"16740.000 pass 1", "16746.667 pass 2",
+                                           "16753.333 pass 3", "16760.000 pass 4"};
+  const auto firstPass = std::find(trace.begin(), trace.end(), passes[0]);
+  ASSERT_NE(firstPass, trace.end());
+  EXPECT_TRUE(std::equal(passes.begin(), passes.end(), firstPass));
+  EXPECT_EQ(*(firstPass + 4), "16766.667 wait 25");
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "18366.667 mode 03"), trace.end());
+  EXPECT_EQ(trace.back(), "20926.667 exit 0");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "frames"));
+}
+
+TEST(Capture, StopAtEndsTheRunWith124AtThatTime) {
+  ScratchFolder folder;
+  const ProcessResult r =
+      RunIn(folder.path(), kCapture + " --out out --stop-at 5000 --frames none --trace");
+  EXPECT_EQ(r.exitCode, 124);
+  const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "5000.000 exit 124");
+}
+
+TEST(Capture, KeyAtPressesAKeySeenByTheFirstKeyCheckAfterIt) {
+  ScratchFolder folder;
+  // Pass 489 ends at 16,740 + 489/150 s = 20,000 ms.
+  const ProcessResult r =
+      RunIn(folder.path(), kCapture + " --out out --key-at 20000 --frames none --trace");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+  EXPECT_EQ(CountLines(trace, " pass "), 489);
+}
+
+TEST(Capture, FramesOnWaitGiveOneFramePerWaitOrPassAndEveryKeepsEveryNth) {
+  ScratchFolder folder;
+  ProcessResult r = RunIn(folder.path(), kCapture +
+                                             " --out all --key-after-passes 10 --frames raw"
+                                             " --frames-on wait --trace");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto trace = Lines(ReadFile(folder.path() / "all" / "trace.txt"));
+  const int timePoints = CountLines(trace, " wait ") + CountLines(trace, " pass ");
+  const auto frames = Lines(ReadFile(folder.path() / "all" / "frames.txt"));
+  EXPECT_EQ(static_cast<int>(frames.size()), timePoints);
+  EXPECT_EQ(frames.front(), "0 0.000 13");
+
+  r = RunIn(folder.path(),
+            kCapture + " --out some --key-after-passes 10 --frames raw --frames-on wait --every 3");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto some = Lines(ReadFile(folder.path() / "some" / "frames.txt"));
+  EXPECT_EQ(static_cast<int>(some.size()), (timePoints + 2) / 3);
+  ASSERT_GE(some.size(), 2u);
+  // Kept frames are the 0th, 3rd, 6th... of all: the same times.
+  EXPECT_EQ(some[1].substr(some[1].find(' ')), frames[3].substr(frames[3].find(' ')));
+}
+
+TEST(Capture, RawFramesHoldModeDacAndTheShownMemory) {
+  ScratchFolder folder;
+  const ProcessResult r =
+      RunIn(folder.path(), kCapture + " --out out --key-after-passes 1 --frames raw");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto frames = Lines(ReadFile(folder.path() / "out" / "frames.txt"));
+  ASSERT_FALSE(frames.empty());
+  char name[16];
+  const std::string first = ReadFile(folder.path() / "out" / "frames" / "000000.raw");
+  ASSERT_EQ(first.size(), 1u + 768 + 64000);
+  EXPECT_EQ(first[0], 0x13);
+  for (int i = 1; i <= 768; ++i) EXPECT_LE(static_cast<unsigned char>(first[i]), 63);
+  std::snprintf(name, sizeof name, "%06zu.raw", frames.size() - 1);
+  const std::string last = ReadFile(folder.path() / "out" / "frames" / name);
+  ASSERT_EQ(last.size(), 1u + 768 + 4000);
+  EXPECT_EQ(last[0], 0x03);
+  EXPECT_EQ(last.substr(1 + 768, 4), std::string("C\x07o\x07", 4));  // the first credit line
+  EXPECT_NE(frames.back().find(" 03"), std::string::npos);
+}
+
+TEST(Capture, RefreshFramesComeEvery70thOfASecondAsPngs) {
+  ScratchFolder folder;
+  const ProcessResult r = RunIn(folder.path(), kCapture + " --out out --stop-at 1000");
+  ASSERT_EQ(r.exitCode, 124);
+  const auto frames = Lines(ReadFile(folder.path() / "out" / "frames.txt"));
+  ASSERT_EQ(frames.size(), 70u);
+  EXPECT_EQ(frames[0], "0 0.000 13");
+  EXPECT_EQ(frames[1], "1 14.286 13");
+  EXPECT_EQ(frames[69], "69 985.714 13");
+  const std::string png = ReadFile(folder.path() / "out" / "frames" / "000069.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // IHDR: width and height, big-endian, at bytes 16..23.
+  auto word = [&](int at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(word(16), 320);
+  EXPECT_EQ(word(20), 200);
+}
+
+}  // namespace
+}  // namespace velquint

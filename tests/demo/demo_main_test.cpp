@@ -1,0 +1,149 @@
+#include "demo/demo_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/demo_run.h"
+
+namespace velquint {
+namespace {
+
+using testing::DemoFixture;
+using testing::Event;
+
+std::vector<std::int64_t> Repeat(std::int64_t ms, int times) {
+  return std::vector<std::int64_t>(times, ms);
+}
+
+void Append(std::vector<std::int64_t>& to, const std::vector<std::int64_t>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+// The demo's waits in order: the letters' first fade-out, three cards (fade-in, flash, pause,
+// fade-out), the logo's fades, then after the rain the final fade-out and the credits' fade-in.
+std::vector<std::int64_t> ExpectedWaits() {
+  std::vector<std::int64_t> waits = Repeat(20, 64);
+  for (int card = 0; card < 3; ++card) {
+    Append(waits, Repeat(30, 64));
+    Append(waits, {60, 80});
+    Append(waits, Repeat(30, 64));
+  }
+  Append(waits, Repeat(30, 64));
+  Append(waits, Repeat(25, 64));
+  Append(waits, Repeat(25, 64));
+  Append(waits, Repeat(40, 64));
+  return waits;
+}
+
+TEST(DemoSequence, WaitsInOrderAndTheRainStartsAt16740ms) {
+  DemoFixture demo;
+  demo.observer.keyAfterPass = 5;
+  ASSERT_EQ(demo.Run(), 0);
+  EXPECT_EQ(demo.observer.Waits(), ExpectedWaits());
+
+  const auto& events = demo.observer.events;
+  ASSERT_EQ(events.front(), (Event{Event::kMode, PcTime{}, kGraphicsMode}));
+  const Event* firstPass = demo.observer.First(Event::kPass);
+  ASSERT_NE(firstPass, nullptr);
+  EXPECT_EQ(firstPass->at, Milliseconds(16740));
+
+  // Five passes of 1/150 s, then 4,160 ms of fades around the switch back to text mode.
+  int passes = 0;
+  PcTime lastPass{};
+  PcTime textMode{};
+  for (const Event& e : events) {
+    if (e.kind == Event::kPass) {
+      EXPECT_EQ(e.at, Milliseconds(16740) + passes * kRainPassTime);
+      lastPass = e.at;
+      ++passes;
+    }
+    if (e.kind == Event::kMode && e.value == kTextMode) textMode = e.at;
+  }
+  EXPECT_EQ(passes, 5);
+  const PcTime afterKey = lastPass + kRainPassTime;
+  EXPECT_EQ(textMode - afterKey, Milliseconds(1600));
+  EXPECT_EQ(events.back(), (Event{Event::kExit, afterKey + Milliseconds(4160), 0}));
+}
+
+TEST(DemoSequence, AKeyDuringTheTitlesGivesExactlyOnePass) {
+  DemoFixture demo;
+  PushKeyByte(demo.pc.keyboard, 'x');
+  ASSERT_EQ(demo.Run(), 0);
+  int passes = 0;
+  for (const Event& e : demo.observer.events) passes += e.kind == Event::kPass;
+  EXPECT_EQ(passes, 1);
+  EXPECT_FALSE(HasKeyByte(demo.pc.keyboard));
+}
+
+TEST(DemoSequence, AnExtendedKeyLeavesItsScanCodeWaiting) {
+  DemoFixture demo;
+  PushKeyByte(demo.pc.keyboard, 0);
+  PushKeyByte(demo.pc.keyboard, 0x3B);  // F1
+  ASSERT_EQ(demo.Run(), 0);
+  ASSERT_TRUE(HasKeyByte(demo.pc.keyboard));
+  EXPECT_EQ(PopKeyByte(demo.pc.keyboard), 0x3B);
+}
+
+TEST(DemoSequence, CreditLinesComeLastOnTheConsoleAndTheTextScreen) {
+  DemoFixture demo;
+  demo.observer.keyAfterPass = 1;
+  ASSERT_EQ(demo.Run(), 0);
+  const std::string credits =
+      "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!\n"
+      "GREAT Music By Pelto & Sarvonek.\n"
+      "C'ya All At The Next Compo...\n";
+  const std::string out = demo.out.str();
+  ASSERT_GE(out.size(), credits.size());
+  EXPECT_EQ(out.substr(out.size() - credits.size()), credits);
+
+  auto row = [&](int r) {
+    std::string text;
+    for (int c = 0; c < kTextColumns; ++c)
+      text += static_cast<char>(demo.pc.vga.text[r * kTextColumns + c].character);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(row(0), "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!");
+  EXPECT_EQ(row(1), "GREAT Music By Pelto & Sarvonek.");
+  EXPECT_EQ(row(2), "C'ya All At The Next Compo...");
+  EXPECT_EQ(row(3), "");
+  EXPECT_EQ(demo.pc.vga.cursorRow, 3);
+  EXPECT_EQ(demo.pc.vga.cursorColumn, 0);
+}
+
+TEST(DemoSequence, TheFinalFadeRestoresTheTextPaletteReadBeforeTheGraphics) {
+  DemoFixture demo;
+  demo.observer.keyAfterPass = 1;
+  // A text palette that is not the mode's default: the fade-in brings it back.
+  demo.pc.vga.dac.entries[7 * 3] = 12;
+  const PaletteBuffer saved = demo.pc.vga.dac.entries;
+  ASSERT_EQ(demo.Run(), 0);
+  EXPECT_EQ(demo.pc.vga.dac.entries, saved);
+}
+
+TEST(DemoSequence, NoMemoryForTheMaskEndsWith203RightAfterTheModeSwitch) {
+  DemoFixture demo;
+  demo.pc.heap.bytesFree = 7999;
+  bool cleanedUp = false;
+  AddCleanup(demo.pc, [&] { cleanedUp = true; });
+  EXPECT_EQ(demo.Run(), kOutOfMemoryExitCode);
+  EXPECT_TRUE(cleanedUp);
+  ASSERT_EQ(demo.observer.events.size(), 2u);
+  EXPECT_EQ(demo.observer.events[0].kind, Event::kMode);
+  EXPECT_EQ(demo.observer.events[1], (Event{Event::kExit, PcTime{}, kOutOfMemoryExitCode}));
+}
+
+TEST(DemoSequence, TheSameSeedGivesTheSameRun) {
+  auto run = [](std::uint64_t seed) {
+    DemoFixture demo(seed);
+    demo.observer.keyAfterPass = 300;
+    demo.Run();
+    return demo.pc.vga.screen;
+  };
+  // The screen right after the rain is wiped by nothing but the effects: equal for equal seeds.
+  EXPECT_EQ(run(7), run(7));
+}
+
+}  // namespace
+}  // namespace velquint
