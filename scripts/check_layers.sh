@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Checks who includes whom (src/README.md): only the front ends see SDL, only music and the front
+# ends see libxmp, and demo/effects/assets/pc stay below the folders that use them.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root/src"
+status=0
+check() {  # folder, forbidden include pattern, why
+  local hits
+  hits=$(grep -rEn "#include *[<\"]($2)" "$1" 2>/dev/null)
+  if [[ -n "$hits" ]]; then
+    echo "layers: $1 must not include $3:" >&2
+    echo "$hits" >&2
+    status=1
+  fi
+}
+check pc 'SDL|xmp|assets/|demo/|effects/|music/|frontends/' 'anything above the PC'
+check assets 'SDL|xmp|demo/|effects/|music/|frontends/' 'SDL, libxmp, or the code that uses assets'
+check effects 'SDL|xmp|demo/|music/|frontends/' 'SDL, libxmp, demo, music or the front ends'
+check demo 'SDL|xmp|frontends/|music/(xmp|.*player)' 'SDL, libxmp, the players or the front ends'
+check music 'SDL|demo/|effects/|assets/|frontends/' 'SDL, demo, effects, assets or the front ends'
+check frontends/common 'SDL|xmp' 'SDL or libxmp'
+check frontends/capture 'SDL' 'SDL'
+exit $status
