@@ -1,12 +1,11 @@
 #include "assets/title_font.h"
 
+#include "assets/title_font_art.h"
+
 namespace velquint {
 
-// Header only until the letter drawings land.
 const TitleFontBlock& BuiltInTitleFont() {
-  static constexpr TitleFontBlock kBlock = {
-      'V', 'G', 'A', 'C', 'H', 'A', kTitleGlyphWidth, kTitleGlyphHeight, kTitleFontGlyphs};
-  return kBlock;
+  return TitleFontBlockFromArt();
 }
 
 }  // namespace velquint
