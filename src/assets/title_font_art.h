@@ -123,7 +123,7 @@ constexpr GlyphShades ShadeGlyph(const GlyphShape& shape) {
                 : facing < 0 ? kShadeShadowOutline
                              : kShadeSideOutline;
       } else if (d == 2) {
-        shade = FacingLight(distances, x, y) > 0 ? kShadeBody : kShadeInner;
+        shade = FacingLight(distances, x, y) >= 0 ? kShadeBody : kShadeInner;
       } else if (d == 3 && DistanceAt(distances, x - 1, y - 1) == 2) {
         shade = kShadeHighlight;
       }

@@ -1,0 +1,362 @@
+#include "assets/title_font.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/title_font_art.h"
+
+namespace velquint {
+namespace {
+
+constexpr int kW = kTitleGlyphWidth;
+constexpr int kH = kTitleGlyphHeight;
+
+std::span<const std::uint8_t, kTitleGlyphBytes> Glyph(int k) {
+  return std::span<const std::uint8_t, kTitleGlyphBytes>(
+      BuiltInTitleFont().data() + kTitleFontHeaderBytes + k * kTitleGlyphBytes, kTitleGlyphBytes);
+}
+
+// Outside the cell counts as background.
+int ShadeAt(std::span<const std::uint8_t, kTitleGlyphBytes> glyph, int x, int y) {
+  if (x < 0 || x >= kW || y < 0 || y >= kH) return 0;
+  return glyph[y * kW + x];
+}
+
+bool TouchesBackground(std::span<const std::uint8_t, kTitleGlyphBytes> glyph, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if ((dx != 0 || dy != 0) && ShadeAt(glyph, x + dx, y + dy) == 0) return true;
+    }
+  }
+  return false;
+}
+
+std::string GlyphName(int k) {
+  return k < 26 ? std::string(1, static_cast<char>('A' + k)) : ".";
+}
+
+TEST(TitleFontBlock, HeaderSaysVgachaTwentyByThirtyOneAndTwentySevenGlyphs) {
+  const TitleFontBlock& block = BuiltInTitleFont();
+  EXPECT_EQ(block.size(), 16749u);
+  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(block.data()), 6), "VGACHA");
+  EXPECT_EQ(block[6], 20);
+  EXPECT_EQ(block[7], 31);
+  EXPECT_EQ(block[8], 27);
+  for (std::size_t i = kTitleFontHeaderBytes; i < block.size(); ++i) {
+    ASSERT_LE(block[i], 6) << "byte " << i;
+  }
+}
+
+TEST(TitleFontBlock, IsTheShadedArt) {
+  // The block is made by the compiler; shading the art again at run time must give the same.
+  EXPECT_EQ(BuiltInTitleFont(), BuildTitleFontBlock(BuiltInTitleFontArt()));
+  for (int k = 0; k < kTitleFontGlyphs; ++k) {
+    const GlyphShades shades = ShadeGlyph(BuiltInTitleFontArt()[k]);
+    EXPECT_TRUE(std::equal(shades.begin(), shades.end(), Glyph(k).begin())) << GlyphName(k);
+  }
+}
+
+// A few pixels that tell each glyph from the others, whatever the style: ink ('#') or
+// background ('.') at (x, y). A glyph in the wrong place fails its own letter's probes.
+struct Probe {
+  int x, y;
+  char want;
+};
+struct GlyphProbes {
+  char name;
+  std::vector<Probe> probes;
+};
+
+const std::vector<GlyphProbes>& AllProbes() {
+  static const std::vector<GlyphProbes> probes = {
+      {'A', {{9, 2, '#'}, {9, 15, '#'}, {3, 25, '#'}, {16, 25, '#'}, {9, 25, '.'}, {1, 1, '.'}}},
+      {'B',
+       {{3, 15, '#'},
+        {3, 19, '#'},
+        {9, 3, '#'},
+        {9, 15, '#'},
+        {9, 27, '#'},
+        {16, 9, '#'},
+        {9, 9, '.'},
+        {9, 21, '.'}}},
+      {'C', {{3, 15, '#'}, {9, 3, '#'}, {9, 27, '#'}, {9, 15, '.'}, {16, 15, '.'}}},
+      {'D', {{1, 1, '#'}, {1, 29, '#'}, {3, 15, '#'}, {16, 15, '#'}, {9, 3, '#'}, {9, 15, '.'}}},
+      {'E', {{3, 15, '#'}, {9, 3, '#'}, {9, 15, '#'}, {16, 27, '#'}, {16, 9, '.'}, {16, 21, '.'}}},
+      {'F', {{3, 27, '#'}, {9, 3, '#'}, {9, 15, '#'}, {16, 27, '.'}, {16, 21, '.'}, {16, 9, '.'}}},
+      {'G',
+       {{3, 15, '#'},
+        {3, 19, '#'},
+        {9, 3, '#'},
+        {9, 27, '#'},
+        {16, 22, '#'},
+        {11, 17, '#'},
+        {16, 12, '.'},
+        {9, 9, '.'}}},
+      {'H',
+       {{3, 3, '#'},
+        {3, 15, '#'},
+        {16, 3, '#'},
+        {16, 15, '#'},
+        {9, 15, '#'},
+        {9, 3, '.'},
+        {9, 9, '.'},
+        {9, 27, '.'},
+        {7, 25, '.'}}},
+      {'I', {{9, 3, '#'}, {9, 15, '#'}, {3, 27, '#'}, {3, 15, '.'}, {16, 15, '.'}, {5, 22, '.'}}},
+      {'J', {{16, 15, '#'}, {9, 27, '#'}, {3, 24, '#'}, {3, 15, '.'}, {9, 15, '.'}}},
+      {'K', {{3, 15, '#'}, {16, 3, '#'}, {16, 27, '#'}, {16, 15, '.'}, {9, 3, '.'}, {9, 27, '.'}}},
+      {'L', {{3, 3, '#'}, {16, 27, '#'}, {16, 3, '.'}, {16, 15, '.'}, {9, 15, '.'}}},
+      {'M',
+       {{3, 15, '#'},
+        {3, 27, '#'},
+        {16, 27, '#'},
+        {7, 5, '#'},
+        {12, 5, '#'},
+        {9, 15, '#'},
+        {9, 3, '.'},
+        {9, 27, '.'}}},
+      {'N', {{3, 27, '#'}, {16, 3, '#'}, {8, 5, '#'}, {9, 15, '#'}, {11, 5, '.'}, {8, 25, '.'}}},
+      {'O',
+       {{3, 15, '#'},
+        {16, 12, '#'},
+        {16, 15, '#'},
+        {9, 3, '#'},
+        {9, 27, '#'},
+        {9, 15, '.'},
+        {1, 1, '.'},
+        {17, 28, '.'}}},
+      {'P', {{3, 15, '#'}, {3, 27, '#'}, {16, 9, '#'}, {9, 16, '#'}, {9, 9, '.'}, {16, 24, '.'}}},
+      {'Q', {{3, 15, '#'}, {16, 15, '#'}, {9, 3, '#'}, {17, 28, '#'}, {9, 15, '.'}}},
+      {'R',
+       {{1, 1, '#'},
+        {3, 27, '#'},
+        {9, 3, '#'},
+        {16, 9, '#'},
+        {9, 16, '#'},
+        {16, 28, '#'},
+        {9, 9, '.'},
+        {9, 27, '.'}}},
+      {'S', {{3, 9, '#'}, {9, 15, '#'}, {16, 21, '#'}, {16, 12, '.'}, {3, 19, '.'}}},
+      {'T',
+       {{3, 3, '#'},
+        {9, 3, '#'},
+        {16, 3, '#'},
+        {9, 27, '#'},
+        {3, 15, '.'},
+        {16, 15, '.'},
+        {3, 27, '.'}}},
+      {'U', {{3, 3, '#'}, {16, 3, '#'}, {2, 22, '#'}, {9, 27, '#'}, {9, 3, '.'}, {9, 20, '.'}}},
+      {'V', {{3, 3, '#'}, {16, 3, '#'}, {9, 28, '#'}, {9, 3, '.'}, {9, 15, '.'}, {2, 22, '.'}}},
+      {'W',
+       {{3, 15, '#'},
+        {3, 28, '#'},
+        {16, 28, '#'},
+        {7, 25, '#'},
+        {9, 15, '#'},
+        {9, 3, '.'},
+        {9, 28, '.'}}},
+      {'X',
+       {{3, 3, '#'},
+        {16, 3, '#'},
+        {3, 27, '#'},
+        {16, 27, '#'},
+        {9, 15, '#'},
+        {9, 3, '.'},
+        {3, 15, '.'}}},
+      {'Y',
+       {{3, 3, '#'},
+        {16, 3, '#'},
+        {9, 20, '#'},
+        {9, 27, '#'},
+        {9, 3, '.'},
+        {3, 20, '.'},
+        {16, 20, '.'}}},
+      {'Z', {{9, 3, '#'}, {9, 27, '#'}, {12, 10, '#'}, {5, 22, '#'}, {3, 10, '.'}, {16, 21, '.'}}},
+      // The full stop: a filled dot in the lower left.
+      {'.', {{3, 27, '#'}, {3, 15, '.'}, {16, 27, '.'}, {9, 3, '.'}}},
+  };
+  return probes;
+}
+
+bool Matches(int k, const GlyphProbes& letter) {
+  return std::all_of(letter.probes.begin(), letter.probes.end(), [&](const Probe& p) {
+    return (ShadeAt(Glyph(k), p.x, p.y) != 0) == (p.want == '#');
+  });
+}
+
+TEST(TitleFontBlock, GlyphsRunFromAToZThenTheFullStop) {
+  const auto& all = AllProbes();
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(kTitleFontGlyphs));
+  for (int k = 0; k < kTitleFontGlyphs; ++k) {
+    EXPECT_EQ(std::string(1, all[k].name), GlyphName(k));
+    for (const Probe& p : all[k].probes) {
+      EXPECT_EQ(ShadeAt(Glyph(k), p.x, p.y) != 0, p.want == '#')
+          << "glyph " << GlyphName(k) << " at (" << p.x << ", " << p.y << ")";
+    }
+    // The probes must single the letter out, or they would not catch a glyph out of place.
+    for (int other = 0; other < kTitleFontGlyphs; ++other) {
+      if (other == k) continue;
+      EXPECT_FALSE(Matches(other, all[k])) << GlyphName(other) << " passes as " << GlyphName(k);
+    }
+  }
+}
+
+TEST(TitleFontArt, EveryPixelNextToTheBackgroundIsOutlineAndOnlyThose) {
+  for (int k = 0; k < kTitleFontGlyphs; ++k) {
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const int shade = ShadeAt(Glyph(k), x, y);
+        if (shade == 0) continue;
+        const bool outline = shade >= 4 && shade <= 6;
+        EXPECT_EQ(outline, TouchesBackground(Glyph(k), x, y))
+            << "glyph " << GlyphName(k) << " (" << x << ", " << y << ") shade " << shade;
+      }
+    }
+  }
+}
+
+TEST(TitleFontArt, HighlightsStayTwoPixelsClearOfTheBackground) {
+  for (int k = 0; k < kTitleFontGlyphs; ++k) {
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        if (ShadeAt(Glyph(k), x, y) != 1) continue;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int next = ShadeAt(Glyph(k), x + dx, y + dy);
+            EXPECT_TRUE(next >= 1 && next <= 3)
+                << "glyph " << GlyphName(k) << ": highlight (" << x << ", " << y
+                << ") next to an outline or the background";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(TitleFontArt, EveryGlyphIsDistinct) {
+  for (int a = 0; a < kTitleFontGlyphs; ++a) {
+    for (int b = a + 1; b < kTitleFontGlyphs; ++b) {
+      EXPECT_FALSE(std::equal(Glyph(a).begin(), Glyph(a).end(), Glyph(b).begin()))
+          << GlyphName(a) << " and " << GlyphName(b);
+    }
+  }
+}
+
+TEST(TitleFontArt, LettersShareCapHeightAndKeepTheirNeighboursApart) {
+  for (int k = 0; k < 26; ++k) {
+    int top = kH, bottom = -1;
+    std::array<int, 7> counts{};
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const int shade = ShadeAt(Glyph(k), x, y);
+        ++counts[shade];
+        if (shade == 0) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        // Touching cells: a blank first and last column leave a gap between letters.
+        EXPECT_TRUE(x > 0 && x < kW - 1) << GlyphName(k) << " inks column " << x;
+      }
+    }
+    EXPECT_EQ(top, 1) << GlyphName(k);
+    EXPECT_EQ(bottom, 29) << GlyphName(k);
+    // Body shade 2 is the most frequent non-zero shade, and every letter has highlights.
+    for (int shade = 1; shade <= 6; ++shade) {
+      if (shade == 2) continue;
+      EXPECT_GT(counts[2], counts[shade]) << GlyphName(k) << " shade " << shade;
+    }
+    EXPECT_GT(counts[1], 0) << GlyphName(k);
+  }
+}
+
+// Shading of small shapes, drawn in a blank cell.
+GlyphShape ShapeOf(const std::vector<std::string_view>& rows,
+                   std::array<std::string, kH>& storage) {
+  GlyphShape shape;
+  for (int y = 0; y < kH; ++y) {
+    storage[y] = std::string(kW, '.');
+    if (y < static_cast<int>(rows.size())) storage[y].replace(0, rows[y].size(), rows[y]);
+    shape[y] = storage[y];
+  }
+  return shape;
+}
+
+std::vector<std::string> ShadesOf(const GlyphShades& shades, int rows, int columns) {
+  std::vector<std::string> out;
+  for (int y = 0; y < rows; ++y) {
+    std::string row;
+    for (int x = 0; x < columns; ++x) row += static_cast<char>('0' + shades[y * kW + x]);
+    out.push_back(row);
+  }
+  return out;
+}
+
+TEST(TitleFontShading, ABlockIsLitFromTheUpperLeft) {
+  std::array<std::string, kH> storage;
+  const GlyphShape square = ShapeOf(
+      {
+          "..........",
+          "..........",
+          "..########",
+          "..########",
+          "..########",
+          "..########",
+          "..########",
+          "..########",
+          "..########",
+          "..########",
+      },
+      storage);
+  const std::vector<std::string> want = {
+      "0000000000", "0000000000",  //
+      "0044444445",                // lit top edge; the upper-right corner is across the light
+      "0042222226",                // the bevel: body inside lit edges and across the light,
+      "0042111136",                // 3 inside shadowed ones; the highlight two pixels in
+      "0042122236",                //
+      "0042122236",                //
+      "0042122236",                //
+      "0042333336",                //
+      "0056666666",                // shadowed bottom edge; the lower-left corner across the light
+      "0000000000",
+  };
+  EXPECT_EQ(ShadesOf(ShadeGlyph(square), 11, 10), want);
+}
+
+TEST(TitleFontShading, TheCellEdgeCountsAsBackground) {
+  std::array<std::string, kH> storage;
+  std::vector<std::string_view> rows(kH, "####################");
+  const GlyphShades shades = ShadeGlyph(ShapeOf(rows, storage));
+  const struct {
+    int x, y, shade;
+  } cases[] = {
+      {0, 0, 4},  {10, 0, 4},  {19, 0, 5},   // top edge, lit
+      {0, 15, 4}, {19, 15, 6},               // left lit, right in shadow
+      {0, 30, 5}, {10, 30, 6}, {19, 30, 6},  // bottom edge, shadowed
+      {2, 2, 1},  {10, 10, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shades[c.y * kW + c.x], c.shade) << c.x << ", " << c.y;
+}
+
+TEST(TitleFontShading, RejectsArtThatIsNotTwentyByThirtyOneOfHashesAndDots) {
+  std::array<std::string, kH> storage;
+  GlyphShape shape = ShapeOf({}, storage);
+  const std::string shortRow(kW - 1, '.');
+  const std::string longRow(kW + 1, '.');
+  const std::string badChar = std::string(kW - 1, '.') + "x";
+  for (const std::string* row : {&shortRow, &longRow, &badChar}) {
+    GlyphShape bad = shape;
+    bad[7] = *row;
+    EXPECT_THROW(ShadeGlyph(bad), std::invalid_argument) << *row;
+  }
+  EXPECT_NO_THROW(ShadeGlyph(shape));
+}
+
+}  // namespace
+}  // namespace velquint
