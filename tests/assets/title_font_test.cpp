@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,15 +29,6 @@ std::span<const std::uint8_t, kTitleGlyphBytes> Glyph(int k) {
 int ShadeAt(std::span<const std::uint8_t, kTitleGlyphBytes> glyph, int x, int y) {
   if (x < 0 || x >= kW || y < 0 || y >= kH) return 0;
   return glyph[y * kW + x];
-}
-
-bool TouchesBackground(std::span<const std::uint8_t, kTitleGlyphBytes> glyph, int x, int y) {
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if ((dx != 0 || dy != 0) && ShadeAt(glyph, x + dx, y + dy) == 0) return true;
-    }
-  }
-  return false;
 }
 
 std::string GlyphName(int k) {
@@ -64,180 +56,130 @@ TEST(TitleFontBlock, IsTheShadedArt) {
   }
 }
 
-// A few pixels that tell each glyph from the others, whatever the style: ink ('#') or
-// background ('.') at (x, y). A glyph in the wrong place fails its own letter's probes.
-struct Probe {
-  int x, y;
-  char want;
-};
+// A few pixels that tell each glyph from the others: "x,y" points that must be ink and points
+// that must be background. A glyph in the wrong place fails its own letter's probes.
 struct GlyphProbes {
   char name;
-  std::vector<Probe> probes;
+  std::string_view ink;
+  std::string_view background;
 };
 
-const std::vector<GlyphProbes>& AllProbes() {
-  static const std::vector<GlyphProbes> probes = {
-      {'A', {{9, 2, '#'}, {9, 15, '#'}, {3, 25, '#'}, {16, 25, '#'}, {9, 25, '.'}, {1, 1, '.'}}},
-      {'B',
-       {{3, 15, '#'},
-        {3, 19, '#'},
-        {9, 3, '#'},
-        {9, 15, '#'},
-        {9, 27, '#'},
-        {16, 9, '#'},
-        {9, 9, '.'},
-        {9, 21, '.'}}},
-      {'C', {{3, 15, '#'}, {9, 3, '#'}, {9, 27, '#'}, {9, 15, '.'}, {16, 15, '.'}}},
-      {'D', {{1, 1, '#'}, {1, 29, '#'}, {3, 15, '#'}, {16, 15, '#'}, {9, 3, '#'}, {9, 15, '.'}}},
-      {'E', {{3, 15, '#'}, {9, 3, '#'}, {9, 15, '#'}, {16, 27, '#'}, {16, 9, '.'}, {16, 21, '.'}}},
-      {'F', {{3, 27, '#'}, {9, 3, '#'}, {9, 15, '#'}, {16, 27, '.'}, {16, 21, '.'}, {16, 9, '.'}}},
-      {'G',
-       {{3, 15, '#'},
-        {3, 19, '#'},
-        {9, 3, '#'},
-        {9, 27, '#'},
-        {16, 22, '#'},
-        {11, 17, '#'},
-        {16, 12, '.'},
-        {9, 9, '.'}}},
-      {'H',
-       {{3, 3, '#'},
-        {3, 15, '#'},
-        {16, 3, '#'},
-        {16, 15, '#'},
-        {9, 15, '#'},
-        {9, 3, '.'},
-        {9, 9, '.'},
-        {9, 27, '.'},
-        {7, 25, '.'}}},
-      {'I', {{9, 3, '#'}, {9, 15, '#'}, {3, 27, '#'}, {3, 15, '.'}, {16, 15, '.'}, {5, 22, '.'}}},
-      {'J', {{16, 15, '#'}, {9, 27, '#'}, {3, 24, '#'}, {3, 15, '.'}, {9, 15, '.'}}},
-      {'K', {{3, 15, '#'}, {16, 3, '#'}, {16, 27, '#'}, {16, 15, '.'}, {9, 3, '.'}, {9, 27, '.'}}},
-      {'L', {{3, 3, '#'}, {16, 27, '#'}, {16, 3, '.'}, {16, 15, '.'}, {9, 15, '.'}}},
-      {'M',
-       {{3, 15, '#'},
-        {3, 27, '#'},
-        {16, 27, '#'},
-        {7, 5, '#'},
-        {12, 5, '#'},
-        {9, 15, '#'},
-        {9, 3, '.'},
-        {9, 27, '.'}}},
-      {'N', {{3, 27, '#'}, {16, 3, '#'}, {8, 5, '#'}, {9, 15, '#'}, {11, 5, '.'}, {8, 25, '.'}}},
-      {'O',
-       {{3, 15, '#'},
-        {16, 12, '#'},
-        {16, 15, '#'},
-        {9, 3, '#'},
-        {9, 27, '#'},
-        {9, 15, '.'},
-        {1, 1, '.'},
-        {17, 28, '.'}}},
-      {'P', {{3, 15, '#'}, {3, 27, '#'}, {16, 9, '#'}, {9, 16, '#'}, {9, 9, '.'}, {16, 24, '.'}}},
-      {'Q', {{3, 15, '#'}, {16, 15, '#'}, {9, 3, '#'}, {17, 28, '#'}, {9, 15, '.'}}},
-      {'R',
-       {{1, 1, '#'},
-        {3, 27, '#'},
-        {9, 3, '#'},
-        {16, 9, '#'},
-        {9, 16, '#'},
-        {16, 28, '#'},
-        {9, 9, '.'},
-        {9, 27, '.'}}},
-      {'S', {{3, 9, '#'}, {9, 15, '#'}, {16, 21, '#'}, {16, 12, '.'}, {3, 19, '.'}}},
-      {'T',
-       {{3, 3, '#'},
-        {9, 3, '#'},
-        {16, 3, '#'},
-        {9, 27, '#'},
-        {3, 15, '.'},
-        {16, 15, '.'},
-        {3, 27, '.'}}},
-      {'U', {{3, 3, '#'}, {16, 3, '#'}, {2, 22, '#'}, {9, 27, '#'}, {9, 3, '.'}, {9, 20, '.'}}},
-      {'V', {{3, 3, '#'}, {16, 3, '#'}, {9, 28, '#'}, {9, 3, '.'}, {9, 15, '.'}, {2, 22, '.'}}},
-      {'W',
-       {{3, 15, '#'},
-        {3, 28, '#'},
-        {16, 28, '#'},
-        {7, 25, '#'},
-        {9, 15, '#'},
-        {9, 3, '.'},
-        {9, 28, '.'}}},
-      {'X',
-       {{3, 3, '#'},
-        {16, 3, '#'},
-        {3, 27, '#'},
-        {16, 27, '#'},
-        {9, 15, '#'},
-        {9, 3, '.'},
-        {3, 15, '.'}}},
-      {'Y',
-       {{3, 3, '#'},
-        {16, 3, '#'},
-        {9, 20, '#'},
-        {9, 27, '#'},
-        {9, 3, '.'},
-        {3, 20, '.'},
-        {16, 20, '.'}}},
-      {'Z', {{9, 3, '#'}, {9, 27, '#'}, {12, 10, '#'}, {5, 22, '#'}, {3, 10, '.'}, {16, 21, '.'}}},
-      // The full stop: a filled dot in the lower left.
-      {'.', {{3, 27, '#'}, {3, 15, '.'}, {16, 27, '.'}, {9, 3, '.'}}},
-  };
-  return probes;
+// clang-format off
+constexpr std::array<GlyphProbes, kTitleFontGlyphs> kProbes = {{
+    {'A', "9,2 9,15 3,25 16,25", "9,25 1,1"},
+    {'B', "3,15 3,19 9,3 9,15 9,27 16,9", "9,9 9,21"},
+    {'C', "3,15 9,3 9,27", "9,15 16,15"},
+    {'D', "1,1 1,29 3,15 16,15 9,3", "9,15"},
+    {'E', "3,15 9,3 9,15 16,27", "16,9 16,21"},
+    {'F', "3,27 9,3 9,15", "16,27 16,21 16,9"},
+    {'G', "3,15 3,19 9,3 9,27 16,22 11,17", "16,12 9,9"},
+    {'H', "3,3 3,15 16,3 16,15 9,15", "9,3 9,9 9,27 7,25"},
+    {'I', "9,3 9,15 3,27", "3,15 16,15 5,22"},
+    {'J', "16,15 9,27 3,24", "3,15 9,15"},
+    {'K', "3,15 16,3 16,27", "16,15 9,3 9,27"},
+    {'L', "3,3 16,27", "16,3 16,15 9,15"},
+    {'M', "3,15 3,27 16,27 7,5 12,5 9,15", "9,3 9,27"},
+    {'N', "3,27 16,3 8,5 9,15", "11,5 8,25"},
+    {'O', "3,15 16,12 16,15 9,3 9,27", "9,15 1,1 17,28"},
+    {'P', "3,15 3,27 16,9 9,16", "9,9 16,24"},
+    {'Q', "3,15 16,15 9,3 17,28", "9,15"},
+    {'R', "1,1 3,27 9,3 16,9 9,16 16,28", "9,9 9,27"},
+    {'S', "3,9 9,15 16,21", "16,12 3,19"},
+    {'T', "3,3 9,3 16,3 9,27", "3,15 16,15 3,27"},
+    {'U', "3,3 16,3 2,22 9,27", "9,3 9,20"},
+    {'V', "3,3 16,3 9,28", "9,3 9,15 2,22"},
+    {'W', "3,15 3,28 16,28 7,25 9,15", "9,3 9,28"},
+    {'X', "3,3 16,3 3,27 16,27 9,15", "9,3 3,15"},
+    {'Y', "3,3 16,3 9,20 9,27", "9,3 3,20 16,20"},
+    {'Z', "9,3 9,27 12,10 5,22", "3,10 16,21"},
+    // The full stop: a filled dot in the lower left.
+    {'.', "3,27", "3,15 16,27 9,3"},
+}};
+// clang-format on
+
+struct Point {
+  int x, y;
+};
+
+std::vector<Point> Points(std::string_view list) {
+  std::vector<Point> points;
+  std::istringstream in{std::string(list)};
+  Point p{};
+  char comma = 0;
+  while (in >> p.x >> comma >> p.y) points.push_back(p);
+  return points;
 }
 
 bool Matches(int k, const GlyphProbes& letter) {
-  return std::all_of(letter.probes.begin(), letter.probes.end(), [&](const Probe& p) {
-    return (ShadeAt(Glyph(k), p.x, p.y) != 0) == (p.want == '#');
-  });
+  for (const Point& p : Points(letter.ink)) {
+    if (ShadeAt(Glyph(k), p.x, p.y) == 0) return false;
+  }
+  for (const Point& p : Points(letter.background)) {
+    if (ShadeAt(Glyph(k), p.x, p.y) != 0) return false;
+  }
+  return true;
 }
 
 TEST(TitleFontBlock, GlyphsRunFromAToZThenTheFullStop) {
-  const auto& all = AllProbes();
-  ASSERT_EQ(all.size(), static_cast<std::size_t>(kTitleFontGlyphs));
   for (int k = 0; k < kTitleFontGlyphs; ++k) {
-    EXPECT_EQ(std::string(1, all[k].name), GlyphName(k));
-    for (const Probe& p : all[k].probes) {
-      EXPECT_EQ(ShadeAt(Glyph(k), p.x, p.y) != 0, p.want == '#')
-          << "glyph " << GlyphName(k) << " at (" << p.x << ", " << p.y << ")";
+    const GlyphProbes& own = kProbes[k];
+    ASSERT_EQ(std::string(1, own.name), GlyphName(k));
+    for (const Point& p : Points(own.ink)) {
+      EXPECT_NE(ShadeAt(Glyph(k), p.x, p.y), 0)
+          << GlyphName(k) << " has no ink at " << p.x << "," << p.y;
+    }
+    for (const Point& p : Points(own.background)) {
+      EXPECT_EQ(ShadeAt(Glyph(k), p.x, p.y), 0)
+          << GlyphName(k) << " has ink at " << p.x << "," << p.y;
     }
     // The probes must single the letter out, or they would not catch a glyph out of place.
     for (int other = 0; other < kTitleFontGlyphs; ++other) {
       if (other == k) continue;
-      EXPECT_FALSE(Matches(other, all[k])) << GlyphName(other) << " passes as " << GlyphName(k);
+      EXPECT_FALSE(Matches(other, own)) << GlyphName(other) << " passes as " << GlyphName(k);
     }
   }
 }
 
+// Calls f(x, y, shade) for every pixel of glyph k.
+template <typename F>
+void ForEachPixel(int k, F f) {
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) f(x, y, ShadeAt(Glyph(k), x, y));
+  }
+}
+
+std::array<int, 8> NeighbourShades(int k, int x, int y) {
+  std::array<int, 8> shades{};
+  std::size_t i = 0;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (dx != 0 || dy != 0) shades[i++] = ShadeAt(Glyph(k), x + dx, y + dy);
+    }
+  }
+  return shades;
+}
+
 TEST(TitleFontArt, EveryPixelNextToTheBackgroundIsOutlineAndOnlyThose) {
   for (int k = 0; k < kTitleFontGlyphs; ++k) {
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        const int shade = ShadeAt(Glyph(k), x, y);
-        if (shade == 0) continue;
-        const bool outline = shade >= 4 && shade <= 6;
-        EXPECT_EQ(outline, TouchesBackground(Glyph(k), x, y))
-            << "glyph " << GlyphName(k) << " (" << x << ", " << y << ") shade " << shade;
-      }
-    }
+    ForEachPixel(k, [&](int x, int y, int shade) {
+      if (shade == 0) return;
+      const auto next = NeighbourShades(k, x, y);
+      const bool touches = std::find(next.begin(), next.end(), 0) != next.end();
+      EXPECT_EQ(shade >= 4 && shade <= 6, touches)
+          << "glyph " << GlyphName(k) << " (" << x << ", " << y << ") shade " << shade;
+    });
   }
 }
 
 TEST(TitleFontArt, HighlightsStayTwoPixelsClearOfTheBackground) {
   for (int k = 0; k < kTitleFontGlyphs; ++k) {
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        if (ShadeAt(Glyph(k), x, y) != 1) continue;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int next = ShadeAt(Glyph(k), x + dx, y + dy);
-            EXPECT_TRUE(next >= 1 && next <= 3)
-                << "glyph " << GlyphName(k) << ": highlight (" << x << ", " << y
-                << ") next to an outline or the background";
-          }
-        }
+    ForEachPixel(k, [&](int x, int y, int shade) {
+      if (shade != 1) return;
+      for (int next : NeighbourShades(k, x, y)) {
+        EXPECT_TRUE(next >= 1 && next <= 3) << "glyph " << GlyphName(k) << ": highlight (" << x
+                                            << ", " << y << ") next to shade " << next;
       }
-    }
+    });
   }
 }
 
@@ -254,17 +196,14 @@ TEST(TitleFontArt, LettersShareCapHeightAndKeepTheirNeighboursApart) {
   for (int k = 0; k < 26; ++k) {
     int top = kH, bottom = -1;
     std::array<int, 7> counts{};
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        const int shade = ShadeAt(Glyph(k), x, y);
-        ++counts[shade];
-        if (shade == 0) continue;
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        // Touching cells: a blank first and last column leave a gap between letters.
-        EXPECT_TRUE(x > 0 && x < kW - 1) << GlyphName(k) << " inks column " << x;
-      }
-    }
+    ForEachPixel(k, [&](int x, int y, int shade) {
+      ++counts[shade];
+      if (shade == 0) return;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      // Touching cells: a blank first and last column leave a gap between letters.
+      EXPECT_TRUE(x > 0 && x < kW - 1) << GlyphName(k) << " inks column " << x;
+    });
     EXPECT_EQ(top, 1) << GlyphName(k);
     EXPECT_EQ(bottom, 29) << GlyphName(k);
     // Body shade 2 is the most frequent non-zero shade, and every letter has highlights.
