@@ -3,8 +3,8 @@
 namespace velquint {
 namespace {
 
-// Bold capitals with cut corners: stems 6 pixels wide, bars 5 high, caps 29 rows from row 1,
-// a blank column on each side so that neighbouring cells keep a gap.
+// Bold capitals with cut corners: stems 6 pixels wide (5 in M and W), bars 5 high, caps 29 rows
+// from row 1, a blank column on each side so that neighbouring cells keep a gap.
 // clang-format off
 constexpr TitleFontArt kArt = {{
     // A

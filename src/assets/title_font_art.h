@@ -7,14 +7,15 @@
 //   distance-1 pixel, and so on.
 // - Distance 1 is the outline. The background neighbours point away from the stroke; where they
 //   lie towards the light the edge is lit (shade 4), away from it in shadow (6), across it 5.
-// - Distance 2 is shade 3 inside the shadowed and side edges, and body shade 2 inside lit edges,
-//   which brightens the lit side into a bevel.
+// - Distance 2 is shade 3 inside the shadowed edges and body shade 2 elsewhere, which darkens
+//   the shadowed side into a bevel.
 // - Deeper pixels are body shade 2, except the first layer at distance 3 seen from the light (its
 //   upper-left neighbour at distance 2): a shade-1 highlight line along every stroke, two pixels
 //   clear of the background.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
