@@ -1,0 +1,146 @@
+#include "effects/wobble_scroll.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using FontBytes = std::array<uint8_t, 256 * 8>;
+using TextBytes = std::array<uint8_t, 256>;
+
+// Every glyph row tells its character and row apart: row s of c is c ^ (s * 11h),
+// the space included.
+FontBytes CodedFont() {
+  FontBytes font{};
+  for (size_t c = 0; c < 256; ++c) {
+    for (size_t s = 0; s < 8; ++s) font[c * 8 + s] = static_cast<uint8_t>(c ^ (s * 0x11));
+  }
+  return font;
+}
+
+FontBytes FontOfAllRows(uint8_t row) {
+  FontBytes font;
+  font.fill(row);
+  return font;
+}
+
+TextBytes TextOf(uint8_t character) {
+  TextBytes text;
+  text.fill(character);
+  text[0] = 255;
+  return text;
+}
+
+uint8_t Pixel(const Screen& screen, int x, int y) { return screen[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)]; }
+
+struct ScrollerFixture : ::testing::Test {
+  ScrollerFixture() { BuildWobbleTable(state.wobbleTable); }
+  std::unique_ptr<Screen> screen = std::make_unique<Screen>();
+  ScrollerState state;
+};
+
+TEST(WobbleTableTest, HoldsTwoWavesOfTwelvePixelsAroundTwelve) {
+  WobbleTable table;
+  BuildWobbleTable(table);
+  const std::pair<size_t, int16_t> known[] = {{0, 12},  {1, 13},  {8, 17},   {16, 20},  {32, 24}, {64, 12},
+                                              {80, 4},  {96, 0},  {128, 12}, {160, 24}, {199, 8}};
+  for (const auto& [index, value] : known) EXPECT_EQ(table[index], value) << "entry " << index;
+  for (size_t i = 0; i < 128; ++i) EXPECT_EQ(table[i], table[i + 128]) << "entry " << i;
+  EXPECT_EQ(*std::min_element(table.begin(), table.end()), 0);
+  EXPECT_EQ(*std::max_element(table.begin(), table.end()), 24);
+}
+
+TEST_F(ScrollerFixture, StepMovesTheColumnUpOneGlyphAndFeedsItsRowsInOrder) {
+  const FontBytes font = CodedFont();
+  const TextBytes text = TextOf(' ');  // the space is looked up like any character
+  state.scrollText = text;
+  state.scrollerFont = font;
+  for (size_t r = 0; r < kScrollColumnRows; ++r) state.scrollColumn[r] = static_cast<uint8_t>(r * 7);
+  const ScrollColumn before = state.scrollColumn;
+
+  ScrollerStep(state, *screen);
+
+  for (size_t r = 0; r + 8 < kScrollColumnRows; ++r) ASSERT_EQ(state.scrollColumn[r], before[r + 8]) << "row " << r;
+  for (size_t s = 0; s < 8; ++s) EXPECT_EQ(state.scrollColumn[313 + s], font[' ' * 8 + s]) << "glyph row " << s;
+  EXPECT_EQ(state.scrollTextIndex, 2);
+}
+
+TEST_F(ScrollerFixture, FeedsPositionsOneTo254AndThenOneAgain) {
+  TextBytes text;
+  for (size_t p = 0; p < text.size(); ++p) text[p] = static_cast<uint8_t>(p);
+  text[0] = 255;
+  const FontBytes font = CodedFont();
+  state.scrollText = text;
+  state.scrollerFont = font;
+
+  std::vector<int> fed;
+  for (int step = 0; step < 256; ++step) {
+    ScrollerStep(state, *screen);
+    fed.push_back(state.scrollColumn[320] ^ 0x77);  // glyph row 7 names its character
+  }
+  std::vector<int> expected;
+  for (int p = 1; p <= 254; ++p) expected.push_back(p);
+  expected.push_back(1);
+  expected.push_back(2);
+  EXPECT_EQ(fed, expected);
+}
+
+struct BandRow {
+  int row;
+  int leftX;
+  uint8_t colour;
+};
+
+TEST_F(ScrollerFixture, RedrawsEveryPixelOfTheBandAndNothingElse) {
+  // Pattern A5h: pixels 0, 2, 5 and 7 of each row lit, bit 7 the leftmost.
+  const FontBytes font = FontOfAllRows(0xA5);
+  const TextBytes text = TextOf('A');
+  state.scrollText = text;
+  state.scrollerFont = font;
+  state.scrollColumn.fill(0xA5);
+  screen->fill(0x55);  // stands for rain, bolts and old text
+
+  ScrollerStep(state, *screen);
+
+  for (int y = 0; y < 200; ++y) {
+    const int left = kScrollerLeftX + state.wobbleTable[static_cast<size_t>(y)];
+    for (int x = 0; x < 320; ++x) {
+      const int k = x - left;
+      uint8_t expected = 0x55;
+      if (k >= 0 && k < 8) expected = (0xA5 >> (7 - k)) & 1 ? static_cast<uint8_t>(224 + y / 7) : 0;
+      ASSERT_EQ(Pixel(*screen, x, y), expected) << "pixel " << x << "," << y;
+    }
+  }
+  const BandRow rows[] = {{0, 298, 224}, {6, 301, 224}, {7, 302, 225},  {32, 310, 228},
+                          {96, 286, 237}, {195, 296, 251}, {196, 296, 252}, {199, 294, 252}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(Pixel(*screen, r.leftX, r.row), r.colour) << "row " << r.row;
+    EXPECT_EQ(Pixel(*screen, r.leftX + 1, r.row), 0) << "row " << r.row;
+    EXPECT_EQ(Pixel(*screen, r.leftX - 1, r.row), 0x55) << "row " << r.row;
+  }
+}
+
+TEST_F(ScrollerFixture, RowsBelowTheScreenAreNeverDrawn) {
+  // Lit rows wait below the screen; the band stays black until they climb in.
+  const FontBytes font = FontOfAllRows(0xFF);
+  const TextBytes text = TextOf('A');
+  state.scrollText = text;
+  state.scrollerFont = font;
+  std::fill(state.scrollColumn.begin() + 208, state.scrollColumn.end(), 0xFF);
+  screen->fill(0x55);
+
+  ScrollerStep(state, *screen);
+
+  for (int y = 0; y < 200; ++y) {
+    const int left = kScrollerLeftX + state.wobbleTable[static_cast<size_t>(y)];
+    for (int k = 0; k < 8; ++k) ASSERT_EQ(Pixel(*screen, left + k, y), 0) << "row " << y;
+  }
+  ScrollerStep(state, *screen);  // now the first eight of them reach rows 192..199
+  EXPECT_EQ(Pixel(*screen, kScrollerLeftX + state.wobbleTable[192], 192), 224 + 192 / 7);
+  EXPECT_EQ(Pixel(*screen, kScrollerLeftX + state.wobbleTable[191], 191), 0);
+}
+
+}  // namespace
