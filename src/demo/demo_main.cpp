@@ -56,9 +56,6 @@ constexpr std::uint16_t kFrameCounterWrap = 65000;
 constexpr std::uint16_t kScrollerEveryFrames = 13;
 constexpr std::uint32_t kEraseChance = 10;
 constexpr std::uint32_t kStrikeChance = 30;
-constexpr std::uint32_t kStrikeColumns = 300;
-constexpr std::int16_t kStrikeFirstColumn = 10;
-constexpr std::int16_t kBottomRow = kScreenHeight - 1;
 
 // Every table the run works on, taken once at start-up and held to the end.
 struct DemoState {
@@ -147,11 +144,7 @@ void DemoMain(Pc& pc, ModulePlayer& player) {
       boltShown = false;
     }
     if (pc.random.Below(kStrikeChance) == 1 && !boltShown) {
-      demo->bolt.count = 0;
-      const auto x =
-          static_cast<std::int16_t>(kStrikeFirstColumn + pc.random.Below(kStrikeColumns));
-      TraceBolt(demo->bolt, screen, pc.random, x, 0, x, kBottomRow, kBoltDirectionDown, kBoltStep);
-      DrawBoltPoints(demo->bolt, screen);
+      StrikeBolt(demo->bolt, screen, pc.random);
       boltShown = true;
     }
     if (frameCounter == kFrameCounterWrap) frameCounter = 0;

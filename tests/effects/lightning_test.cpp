@@ -1,4 +1,4 @@
-#include "effects/bolt_trace.h"
+#include "effects/lightning.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,20 @@
 #include <memory>
 #include <vector>
 
+#include "pc/pc.h"
+
+namespace velquint {
 namespace {
 
-// Hands out a fixed list of draws and keeps the bounds it was asked for. Running
-// dry is a fault in the script; it then answers 0, which moves every code on.
+// Hands out a fixed list of draws and keeps the bounds it was asked for. Then it goes on with
+// `after` if given; running dry without one is a fault in the script, and it answers 0, which
+// moves every direction on towards an edge.
 class ScriptedRandom : public RandomSource {
  public:
-  explicit ScriptedRandom(std::vector<uint32_t> draws) : draws_(std::move(draws)) {}
+  explicit ScriptedRandom(std::vector<uint32_t> draws, RandomSource* after = nullptr)
+      : draws_(std::move(draws)), after_(after) {}
   uint32_t Below(uint32_t n) override {
+    if (next_ == draws_.size() && after_ != nullptr) return after_->Below(n);
     bounds.push_back(n);
     if (next_ == draws_.size()) {
       ADD_FAILURE() << "script ran dry at draw " << next_;
@@ -29,6 +35,7 @@ class ScriptedRandom : public RandomSource {
 
  private:
   std::vector<uint32_t> draws_;
+  RandomSource* after_;
   size_t next_ = 0;
 };
 
@@ -36,7 +43,9 @@ std::vector<BoltPoint> Points(const BoltPointList& list) {
   return {list.points.begin(), list.points.begin() + list.count};
 }
 
-uint8_t& Pixel(Screen& screen, int x, int y) { return screen[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)]; }
+uint8_t& Pixel(Screen& screen, int x, int y) {
+  return screen[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
+}
 
 struct Fixture : ::testing::Test {
   std::unique_ptr<Screen> screen = std::make_unique<Screen>();
@@ -56,7 +65,8 @@ TEST(BoltDirectionTest, CodeForEveryPlaceOfTheTarget) {
       {100, 50, 7}, {101, 49, 4}, {300, 50, 5}, {101, 51, 6},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BoltDirection(100, 50, c.targetX, c.targetY), c.code) << c.targetX << "," << c.targetY;
+    EXPECT_EQ(BoltDirection(100, 50, c.targetX, c.targetY), c.code)
+        << c.targetX << "," << c.targetY;
   }
 }
 
@@ -101,8 +111,10 @@ TEST_F(Fixture, RecordBoltLineNeverWritesPastTheList) {
     RecordBoltLine(list, *screen, 300, 5, 0, 5);
   }
   EXPECT_EQ(list.count, kBoltPointCapacity);
-  // Three full passes give 900 points; the fourth stops after 95, at x = 206.
-  EXPECT_EQ(list.points.back(), (BoltPoint{206, 5}));
+  // Three full passes give 900 points; the fourth runs leftwards from 300 until the list is full.
+  static_assert(kBoltPointCapacity > 900 && kBoltPointCapacity <= 1200);
+  EXPECT_EQ(list.points.back(),
+            (BoltPoint{static_cast<int16_t>(300 - (kBoltPointCapacity - 901)), 5}));
 }
 
 TEST_F(Fixture, RecordBoltLineLeavesOutPixelsOffTheScreen) {
@@ -151,7 +163,8 @@ TEST_F(Fixture, TraceBoltMovesEachCodeWithinItsRanges) {
       {8, 4, 4, 5, 5, 100, 105},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "code " << c.code << " draws " << c.drawX << "," << c.drawY);
+    SCOPED_TRACE(::testing::Message()
+                 << "code " << c.code << " draws " << c.drawX << "," << c.drawY);
     list.count = 0;
     ScriptedRandom random({c.drawX, c.drawY});
     TraceBolt(list, *screen, random, 100, 100, c.endX, c.endY, c.code, 5);
@@ -182,18 +195,38 @@ TEST_F(Fixture, TraceBoltStopsWhereItsRulesSay) {
       {"4 passes only y", 4, 100, 100, 102, 98, {0, 1, 2, 4}, {{100, 100}, {100, 99}, {100, 98}}},
       {"5 passes right", 5, 100, 100, 102, 100, {2, 5}, {}},
       {"6 passes both", 6, 100, 100, 102, 102, {4, 4}, {}},
-      {"6 passes only x", 6, 100, 100, 102, 102, {4, 0, 0, 4},
+      {"6 passes only x",
+       6,
+       100,
+       100,
+       102,
+       102,
+       {4, 0, 0, 4},
        {{100, 100}, {101, 100}, {102, 100}, {103, 100}, {104, 101}}},
       {"7 passes down", 7, 50, 148, 50, 150, {4, 2}, {}},
       {"8 passes both", 8, 100, 100, 98, 102, {1, 4}, {}},
-      {"8 passes only y", 8, 100, 100, 98, 102, {4, 4, 0, 0}, {{100, 100}, {100, 101}, {100, 102}, {100, 103}, {100, 104}}},
+      {"8 passes only y",
+       8,
+       100,
+       100,
+       98,
+       102,
+       {4, 4, 0, 0},
+       {{100, 100}, {100, 101}, {100, 102}, {100, 103}, {100, 104}}},
       // Landing exactly on the target ends the bolt without its end point.
       {"7 lands on the target", 7, 50, 148, 50, 150, {4, 1}, {{50, 148}, {50, 149}}},
       // Columns 1..319 and rows 1..199 only.
       {"column 0", 1, 4, 100, 0, 150, {0, 4}, {}},
       {"column 1", 1, 4, 100, 0, 150, {1, 4, 0, 4}, {{4, 100}, {3, 100}, {2, 100}}},
       {"column 320", 5, 315, 100, 400, 100, {4, 4}, {}},
-      {"column 319", 5, 315, 100, 400, 100, {3, 4, 0, 4}, {{315, 100}, {316, 100}, {317, 100}, {318, 100}}},
+      {"column 319",
+       5,
+       315,
+       100,
+       400,
+       100,
+       {3, 4, 0, 4},
+       {{315, 100}, {316, 100}, {317, 100}, {318, 100}}},
       {"row 0", 3, 100, 4, 100, -50, {4, 0}, {}},
       {"row 1", 3, 100, 4, 100, -50, {4, 1, 4, 0}, {{100, 4}, {100, 3}, {100, 2}}},
       {"row 200", 7, 100, 196, 100, 300, {4, 3}, {}},
@@ -309,4 +342,97 @@ TEST_F(Fixture, DrawAndEraseOfAnEmptyListDoNothing) {
   EXPECT_EQ(std::count(screen->begin(), screen->end(), 77), 64000);
 }
 
+// --- Strikes -----------------------------------------------------------------------
+
+// The cells of "GET READY" and "VELDAR QUINT" as the cards leave them: dark, but not 0.
+void DrawCardCells(Screen& screen) {
+  const int cells[] = {65, 85, 105, 145, 165, 185, 205, 225, 35, 55,
+                       75, 95, 115, 135, 175, 195, 215, 235, 255};
+  for (int left : cells) {
+    for (int y = 80; y <= 110; ++y) {
+      for (int x = left; x < left + 20; ++x) Pixel(screen, x, y) = 127;
+    }
+  }
+}
+
+TEST_F(Fixture, StrikesPassBehindTitleCardsAndEraseToTheCardAgain) {
+  DrawCardCells(*screen);
+  const Screen card = *screen;
+  Random random(7);
+  int pixelsDrawn = 0;
+  for (int strike = 0; strike < 300; ++strike) {
+    StrikeBolt(list, *screen, random);
+    pixelsDrawn += list.count;
+    for (size_t i = 0; i < screen->size(); ++i) {
+      if (card[i] != 0) {
+        ASSERT_EQ((*screen)[i], card[i]) << "strike " << strike << " at " << i;
+      }
+    }
+    EraseBoltPoints(list, *screen);
+    ASSERT_TRUE(*screen == card) << "strike " << strike;
+  }
+  EXPECT_GT(pixelsDrawn, 0);
+}
+
+TEST_F(Fixture, StrikesStartInColumns10To309AndStayOnTheScreen) {
+  Random rest(3);
+  for (uint32_t column : {0u, 299u}) {
+    ScriptedRandom random({column}, &rest);
+    StrikeBolt(list, *screen, random);
+    EXPECT_EQ(random.bounds, std::vector<uint32_t>{300});
+    ASSERT_GT(list.count, 0);
+    EXPECT_EQ(list.points[0], (BoltPoint{static_cast<int16_t>(10 + column), 0}));
+    screen->fill(0);
+  }
+  Random random(11);
+  for (int strike = 0; strike < 500; ++strike) {
+    StrikeBolt(list, *screen, random);
+    ASSERT_GT(list.count, 0);
+    EXPECT_EQ(list.points[0].y, 0);
+    for (size_t i = 0; i < list.count; ++i) {
+      const BoltPoint& p = list.points[i];
+      ASSERT_TRUE(p.x >= 1 && p.x <= 319 && p.y >= 0 && p.y <= 199) << p.x << "," << p.y;
+      // Every step goes down, so the rows of the points never decrease.
+      if (i > 0) {
+        ASSERT_GE(p.y, list.points[i - 1].y);
+      }
+    }
+    EraseBoltPoints(list, *screen);
+  }
+}
+
+TEST_F(Fixture, AStrikeEmptiesTheListFirst) {
+  // Left over from an earlier bolt: if kept, the draw would light (5, 150).
+  list.count = 40;
+  std::fill(list.points.begin(), list.points.begin() + 40, BoltPoint{5, 150});
+  Random random(5);
+  StrikeBolt(list, *screen, random);
+  EXPECT_EQ(list.points[0].y, 0);
+  EXPECT_EQ(Pixel(*screen, 5, 150), 0);
+}
+
+// Sees the screen at the flash's wait.
+class FlashObserver : public Observer {
+ public:
+  void OnWait(Pc& pc, std::uint32_t ms) override {
+    waits.push_back(ms);
+    litDuringWait = std::count(pc.vga.screen.begin(), pc.vga.screen.end(), kBoltColour);
+  }
+  std::vector<std::uint32_t> waits;
+  long litDuringWait = 0;
+};
+
+TEST(StrikeLightning, ShowsTheBoltForTheFlashTimeThenErasesIt) {
+  Pc pc;
+  FlashObserver observer;
+  pc.observer = &observer;
+  SetVideoMode(pc, kGraphicsMode);
+  BoltPointList list;
+  StrikeLightning(pc, list, 60);
+  EXPECT_EQ(observer.waits, std::vector<std::uint32_t>{60});
+  EXPECT_GT(observer.litDuringWait, 0);
+  EXPECT_EQ(std::count(pc.vga.screen.begin(), pc.vga.screen.end(), 0), kScreenBytes);
+  EXPECT_GT(list.count, 0);  // kept until the next strike
+}
 }  // namespace
+}  // namespace velquint

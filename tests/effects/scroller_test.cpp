@@ -1,4 +1,4 @@
-#include "effects/wobble_scroll.h"
+#include "effects/scroller.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "assets/scroll_text.h"
+#include "pc/rom_fonts.h"
+
+namespace velquint {
 namespace {
 
 using FontBytes = std::array<uint8_t, 256 * 8>;
-using TextBytes = std::array<uint8_t, 256>;
 
 // Every glyph row tells its character and row apart: row s of c is c ^ (s * 11h),
 // the space included.
@@ -27,26 +30,24 @@ FontBytes FontOfAllRows(uint8_t row) {
   return font;
 }
 
-TextBytes TextOf(uint8_t character) {
-  TextBytes text;
-  text.fill(character);
-  text[0] = 255;
-  return text;
+uint8_t Pixel(const Screen& screen, int x, int y) {
+  return screen[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
 }
 
-uint8_t Pixel(const Screen& screen, int x, int y) { return screen[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)]; }
-
 struct ScrollerFixture : ::testing::Test {
-  ScrollerFixture() { BuildWobbleTable(state.wobbleTable); }
+  ScrollerFixture() { BuildWobbleTable(state); }
+  void Use(const FontBytes& font) { state.scrollerFont = font.data(); }
   std::unique_ptr<Screen> screen = std::make_unique<Screen>();
   ScrollerState state;
 };
 
 TEST(WobbleTableTest, HoldsTwoWavesOfTwelvePixelsAroundTwelve) {
-  WobbleTable table;
-  BuildWobbleTable(table);
-  const std::pair<size_t, int16_t> known[] = {{0, 12},  {1, 13},  {8, 17},   {16, 20},  {32, 24}, {64, 12},
-                                              {80, 4},  {96, 0},  {128, 12}, {160, 24}, {199, 8}};
+  ScrollerState state;
+  BuildWobbleTable(state);
+  const auto& table = state.wobbleTable;
+  const std::pair<size_t, int16_t> known[] = {{0, 12},   {1, 13},   {8, 17}, {16, 20},
+                                              {32, 24},  {64, 12},  {80, 4}, {96, 0},
+                                              {128, 12}, {160, 24}, {199, 8}};
   for (const auto& [index, value] : known) EXPECT_EQ(table[index], value) << "entry " << index;
   for (size_t i = 0; i < 128; ++i) EXPECT_EQ(table[i], table[i + 128]) << "entry " << i;
   EXPECT_EQ(*std::min_element(table.begin(), table.end()), 0);
@@ -54,38 +55,68 @@ TEST(WobbleTableTest, HoldsTwoWavesOfTwelvePixelsAroundTwelve) {
 }
 
 TEST_F(ScrollerFixture, StepMovesTheColumnUpOneGlyphAndFeedsItsRowsInOrder) {
-  const FontBytes font = CodedFont();
-  const TextBytes text = TextOf(' ');  // the space is looked up like any character
-  state.scrollText = text;
-  state.scrollerFont = font;
-  for (size_t r = 0; r < kScrollColumnRows; ++r) state.scrollColumn[r] = static_cast<uint8_t>(r * 7);
-  const ScrollColumn before = state.scrollColumn;
+  const FontBytes font = CodedFont();  // position 1 is a space, looked up like any character
+  Use(font);
+  for (size_t r = 0; r < kScrollColumnRows; ++r)
+    state.scrollColumn[r] = static_cast<uint8_t>(r * 7);
+  const auto before = state.scrollColumn;
 
   ScrollerStep(state, *screen);
 
-  for (size_t r = 0; r + 8 < kScrollColumnRows; ++r) ASSERT_EQ(state.scrollColumn[r], before[r + 8]) << "row " << r;
-  for (size_t s = 0; s < 8; ++s) EXPECT_EQ(state.scrollColumn[313 + s], font[' ' * 8 + s]) << "glyph row " << s;
+  for (size_t r = 0; r + 8 < kScrollColumnRows; ++r)
+    ASSERT_EQ(state.scrollColumn[r], before[r + 8]) << "row " << r;
+  for (size_t s = 0; s < 8; ++s)
+    EXPECT_EQ(state.scrollColumn[313 + s], font[' ' * 8 + s]) << "glyph row " << s;
   EXPECT_EQ(state.scrollTextIndex, 2);
 }
 
 TEST_F(ScrollerFixture, FeedsPositionsOneTo254AndThenOneAgain) {
-  TextBytes text;
-  for (size_t p = 0; p < text.size(); ++p) text[p] = static_cast<uint8_t>(p);
-  text[0] = 255;
   const FontBytes font = CodedFont();
-  state.scrollText = text;
-  state.scrollerFont = font;
-
+  Use(font);
+  const ScrollTextString& text = BuiltInScrollText();
   std::vector<int> fed;
+  std::vector<int> indexes;
   for (int step = 0; step < 256; ++step) {
     ScrollerStep(state, *screen);
     fed.push_back(state.scrollColumn[320] ^ 0x77);  // glyph row 7 names its character
+    indexes.push_back(state.scrollTextIndex);
   }
-  std::vector<int> expected;
-  for (int p = 1; p <= 254; ++p) expected.push_back(p);
-  expected.push_back(1);
-  expected.push_back(2);
-  EXPECT_EQ(fed, expected);
+  std::vector<int> expectedFed;
+  std::vector<int> expectedIndexes;
+  for (int p : {1, 2}) expectedFed.push_back(text[p]);  // after the wrap
+  for (int p = 1; p <= 254; ++p) expectedFed.insert(expectedFed.end() - 2, text[p]);
+  for (int p = 2; p <= 254; ++p) expectedIndexes.push_back(p);
+  expectedIndexes.insert(expectedIndexes.end(), {1, 2, 3});
+  EXPECT_EQ(fed, expectedFed);
+  EXPECT_EQ(indexes, expectedIndexes);
+}
+
+TEST_F(ScrollerFixture, TheFirstLitPixelComesInThe46thStepAtTheBottom) {
+  FontBytes font = FontOfAllRows(0xFF);
+  std::fill_n(font.begin() + ' ' * 8, 8, 0);
+  Use(font);
+  auto litRows = [&] {
+    std::vector<int> rows;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 286; x < 318; ++x) {
+        if (Pixel(*screen, x, y) != 0) {
+          rows.push_back(y);
+          break;
+        }
+      }
+    }
+    return rows;
+  };
+  for (int step = 1; step <= 45; ++step) ScrollerStep(state, *screen);
+  EXPECT_EQ(litRows(), std::vector<int>{});
+  ScrollerStep(state, *screen);  // the H of "HI THERE!" shows its top seven rows
+  EXPECT_EQ(litRows(), (std::vector<int>{193, 194, 195, 196, 197, 198, 199}));
+}
+
+TEST(ScrollerFont, ComesFromTheBiosGraphicsFont) {
+  ScrollerState state;
+  FetchScrollerFont(state);
+  EXPECT_EQ(state.scrollerFont, RomFont8x8().data());
 }
 
 struct BandRow {
@@ -97,9 +128,7 @@ struct BandRow {
 TEST_F(ScrollerFixture, RedrawsEveryPixelOfTheBandAndNothingElse) {
   // Pattern A5h: pixels 0, 2, 5 and 7 of each row lit, bit 7 the leftmost.
   const FontBytes font = FontOfAllRows(0xA5);
-  const TextBytes text = TextOf('A');
-  state.scrollText = text;
-  state.scrollerFont = font;
+  Use(font);
   state.scrollColumn.fill(0xA5);
   screen->fill(0x55);  // stands for rain, bolts and old text
 
@@ -114,7 +143,7 @@ TEST_F(ScrollerFixture, RedrawsEveryPixelOfTheBandAndNothingElse) {
       ASSERT_EQ(Pixel(*screen, x, y), expected) << "pixel " << x << "," << y;
     }
   }
-  const BandRow rows[] = {{0, 298, 224}, {6, 301, 224}, {7, 302, 225},  {32, 310, 228},
+  const BandRow rows[] = {{0, 298, 224},  {6, 301, 224},   {7, 302, 225},   {32, 310, 228},
                           {96, 286, 237}, {195, 296, 251}, {196, 296, 252}, {199, 294, 252}};
   for (const auto& r : rows) {
     EXPECT_EQ(Pixel(*screen, r.leftX, r.row), r.colour) << "row " << r.row;
@@ -126,9 +155,7 @@ TEST_F(ScrollerFixture, RedrawsEveryPixelOfTheBandAndNothingElse) {
 TEST_F(ScrollerFixture, RowsBelowTheScreenAreNeverDrawn) {
   // Lit rows wait below the screen; the band stays black until they climb in.
   const FontBytes font = FontOfAllRows(0xFF);
-  const TextBytes text = TextOf('A');
-  state.scrollText = text;
-  state.scrollerFont = font;
+  Use(font);
   std::fill(state.scrollColumn.begin() + 208, state.scrollColumn.end(), 0xFF);
   screen->fill(0x55);
 
@@ -144,3 +171,4 @@ TEST_F(ScrollerFixture, RowsBelowTheScreenAreNeverDrawn) {
 }
 
 }  // namespace
+}  // namespace velquint
