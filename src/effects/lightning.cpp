@@ -73,6 +73,23 @@ void FillBoltPoints(const BoltPointList& list, Screen& screen, std::uint8_t colo
   }
 }
 
+// Bresenham along the major axis up to, not including, its end; the minor axis steps when the
+// error term exceeds the major delta.
+template <typename Visit>
+void WalkLine(int& major, int majorEnd, int majorStride, int majorDelta, int& minor,
+              int minorStride, int minorDelta, Visit visit) {
+  int error = majorDelta / 2;
+  while (major != majorEnd) {
+    visit();
+    major += majorStride;
+    error += minorDelta;
+    if (error > majorDelta) {
+      minor += minorStride;
+      error -= majorDelta;
+    }
+  }
+}
+
 }  // namespace
 
 std::int16_t BoltDirection(std::int16_t x, std::int16_t y, std::int16_t targetX,
@@ -95,28 +112,11 @@ void RecordBoltLine(BoltPointList& list, const Screen& screen, std::int16_t x1, 
       list.points[list.count++] = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
     }
   };
+  // Strictly longer in x walks x; equal deltas walk y.
   if (dx > dy) {
-    int error = dx / 2;
-    while (x != x2) {
-      record();
-      x += strideX;
-      error += dy;
-      if (error > dx) {
-        y += strideY;
-        error -= dx;
-      }
-    }
+    WalkLine(x, x2, strideX, dx, y, strideY, dy, record);
   } else {
-    int error = dy / 2;
-    while (y != y2) {
-      record();
-      y += strideY;
-      error += dx;
-      if (error > dy) {
-        x += strideX;
-        error -= dy;
-      }
-    }
+    WalkLine(y, y2, strideY, dy, x, strideX, dx, record);
   }
 }
 

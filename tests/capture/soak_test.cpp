@@ -15,11 +15,6 @@
 namespace velquint {
 namespace {
 
-using testing::ProcessResult;
-using testing::ReadFile;
-using testing::RunIn;
-using testing::ScratchFolder;
-
 constexpr std::uint32_t kSoakPasses = 30 * 60 * kRainPassesPerSecond;
 // One raw frame per 100 refreshes: the final fade (64 x 25 ms, 112 refreshes) always holds one,
 // and its screen is the rain scene's last.
@@ -34,9 +29,10 @@ bool IsEffectColour(std::uint8_t c) {
 }
 
 TEST(Soak, HalfAnHourOfRainLeavesTheLogoAndOnlyTheEffectsColours) {
-  ScratchFolder folder;
-  const ProcessResult r = RunIn(folder.path(), VELQUINT_CAPTURE_EXE + std::string(kSoakCapture) +
-                                                   std::to_string(kSoakPasses));
+  testing::ScratchFolder folder;
+  const testing::ProcessResult r =
+      testing::RunIn(folder.path(), VELQUINT_CAPTURE_EXE + std::string(kSoakCapture) +
+                                        std::to_string(kSoakPasses));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
@@ -60,7 +56,7 @@ TEST(Soak, HalfAnHourOfRainLeavesTheLogoAndOnlyTheEffectsColours) {
     if (mode != "13") continue;
     char name[32];
     std::snprintf(name, sizeof name, "%06zu.raw", index);
-    last = ReadFile(folder.path() / "out" / "frames" / name);
+    last = testing::ReadFile(folder.path() / "out" / "frames" / name);
     ASSERT_EQ(last.size(), kRawHeaderBytes + kScreenBytes) << name;
     for (int i = 0; i < kScreenBytes; ++i) {
       const auto c = static_cast<std::uint8_t>(last[kRawHeaderBytes + i]);
