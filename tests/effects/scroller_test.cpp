@@ -126,10 +126,10 @@ struct BandRow {
 };
 
 TEST_F(ScrollerFixture, RedrawsEveryPixelOfTheBandAndNothingElse) {
-  // Pattern A5h: pixels 0, 2, 5 and 7 of each row lit, bit 7 the leftmost.
-  const FontBytes font = FontOfAllRows(0xA5);
+  // Pattern A1h: pixels 0, 2 and 7 of each row lit, bit 7 the leftmost (not a palindrome).
+  const FontBytes font = FontOfAllRows(0xA1);
   Use(font);
-  state.scrollColumn.fill(0xA5);
+  state.scrollColumn.fill(0xA1);
   screen->fill(0x55);  // stands for rain, bolts and old text
 
   ScrollerStep(state, *screen);
@@ -139,7 +139,7 @@ TEST_F(ScrollerFixture, RedrawsEveryPixelOfTheBandAndNothingElse) {
     for (int x = 0; x < 320; ++x) {
       const int k = x - left;
       uint8_t expected = 0x55;
-      if (k >= 0 && k < 8) expected = (0xA5 >> (7 - k)) & 1 ? static_cast<uint8_t>(224 + y / 7) : 0;
+      if (k >= 0 && k < 8) expected = (0xA1 >> (7 - k)) & 1 ? static_cast<uint8_t>(224 + y / 7) : 0;
       ASSERT_EQ(Pixel(*screen, x, y), expected) << "pixel " << x << "," << y;
     }
   }
