@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "assets/title_font.h"
+#include "demo/title_cards.h"
 #include "pc/pc.h"
 
 namespace velquint {
@@ -325,34 +327,43 @@ TEST_F(Fixture, DrawAndEraseOfAnEmptyListDoNothing) {
 
 // --- Strikes -----------------------------------------------------------------------
 
-// The cells of "GET READY" and "VELDAR QUINT" as the cards leave them: dark, but not 0.
-void DrawCardCells(Screen& screen) {
-  const int cells[] = {65, 85, 105, 145, 165, 185, 205, 225, 35, 55,
-                       75, 95, 115, 135, 175, 195, 215, 235, 255};
-  for (int left : cells) {
-    for (int y = 80; y <= 110; ++y) {
-      for (int x = left; x < left + 20; ++x) Pixel(screen, x, y) = 127;
-    }
-  }
-}
+struct CardRow {
+  const char* text;
+  int firstX;
+};
 
-TEST_F(Fixture, StrikesPassBehindTitleCardsAndEraseToTheCardAgain) {
-  DrawCardCells(*screen);
-  const Screen card = *screen;
+TEST_F(Fixture, StrikesTouchNoPixelOfATitleCardsCellsAndEraseToTheCardAgain) {
+  const CardRow cards[] = {{"GET READY", 65}, {"FOR", 115}, {"VELDAR QUINT", 35}};
+  auto glyphs = std::make_unique<GlyphTable>();
+  LoadTitleFont(*glyphs, BuiltInTitleFont());
   Random random(7);
-  int pixelsDrawn = 0;
-  for (int strike = 0; strike < 300; ++strike) {
-    StrikeBolt(list, *screen, random);
-    pixelsDrawn += list.count;
-    for (size_t i = 0; i < screen->size(); ++i) {
-      if (card[i] != 0) {
-        ASSERT_EQ((*screen)[i], card[i]) << "strike " << strike << " at " << i;
+  for (const CardRow& card : cards) {
+    SCOPED_TRACE(card.text);
+    screen->fill(0);
+    std::vector<bool> inCell(kScreenBytes);
+    for (int i = 0; card.text[i] != 0; ++i) {
+      if (card.text[i] == ' ') continue;
+      const int left = card.firstX + i * kTitleGlyphWidth;
+      DrawLetter(*screen, *glyphs, static_cast<uint16_t>(left), 80, card.text[i]);
+      for (int y = 80; y < 80 + kTitleGlyphHeight; ++y) {
+        for (int x = left; x < left + kTitleGlyphWidth; ++x) inCell[y * kScreenWidth + x] = true;
       }
     }
-    EraseBoltPoints(list, *screen);
-    ASSERT_TRUE(*screen == card) << "strike " << strike;
+    const Screen drawn = *screen;
+    int pixelsLit = 0;
+    for (int strike = 0; strike < 200; ++strike) {
+      StrikeBolt(list, *screen, random);
+      pixelsLit += list.count;
+      for (int i = 0; i < kScreenBytes; ++i) {
+        if (inCell[i]) {
+          ASSERT_EQ((*screen)[i], drawn[i]) << "strike " << strike << " at " << i;
+        }
+      }
+      EraseBoltPoints(list, *screen);
+      ASSERT_TRUE(*screen == drawn) << "strike " << strike;
+    }
+    EXPECT_GT(pixelsLit, 0);
   }
-  EXPECT_GT(pixelsDrawn, 0);
 }
 
 TEST_F(Fixture, StrikesStartInColumns10To309AndStayOnTheScreen) {
