@@ -51,21 +51,10 @@ constexpr std::uint8_t kLogoFadeInMs = 25;
 constexpr std::uint8_t kFinalFadeOutMs = 25;
 constexpr std::uint8_t kCreditsFadeInMs = 40;
 
-constexpr std::uint16_t kFirstFrameCount = 10;
 constexpr std::uint16_t kFrameCounterWrap = 65000;
 constexpr std::uint16_t kScrollerEveryFrames = 13;
 constexpr std::uint32_t kEraseChance = 10;
 constexpr std::uint32_t kStrikeChance = 30;
-
-// Every table the run works on, taken once at start-up and held to the end.
-struct DemoState {
-  PaletteBuffer savedPalette{};
-  PaletteBuffer scenePalette{};
-  GlyphTable glyphs{};
-  RainDrops rain{};
-  BoltPointList bolt{};
-  ScrollerState scroller{};
-};
 
 void DrawTitleCard(Screen& screen, const GlyphTable& glyphs, const TitleCard& card) {
   for (std::size_t i = 0; i < card.text.size(); ++i) {
@@ -87,6 +76,22 @@ std::uint8_t ReadKeyNoEcho(Pc& pc) {
 
 void ClearScreen(Screen& screen) {
   screen.fill(0);
+}
+
+void RainLoopPass(Pc& pc, DemoState& demo, CollisionMask mask, RainLoop& loop) {
+  Screen& screen = pc.vga.screen;
+  ++loop.frameCounter;
+  StepRainDrops(demo.rain, screen, mask, pc.random);
+  if (loop.frameCounter % kScrollerEveryFrames == 0) ScrollerStep(demo.scroller, screen);
+  if (pc.random.Below(kEraseChance) == 1) {
+    EraseBoltPoints(demo.bolt, screen);
+    loop.boltShown = false;
+  }
+  if (pc.random.Below(kStrikeChance) == 1 && !loop.boltShown) {
+    StrikeBolt(demo.bolt, screen, pc.random);
+    loop.boltShown = true;
+  }
+  if (loop.frameCounter == kFrameCounterWrap) loop.frameCounter = 0;
 }
 
 void DemoMain(Pc& pc, ModulePlayer& player) {
@@ -131,23 +136,11 @@ void DemoMain(Pc& pc, ModulePlayer& player) {
   FadeIn(pc, demo->scenePalette, 0, kLogoLastEntry, kLogoFadeInMs);
 
   // Rain loop.
-  bool boltShown = false;
   demo->bolt.count = 0;
   demo->scroller.scrollTextIndex = 1;
-  std::uint16_t frameCounter = kFirstFrameCount;
+  RainLoop loop{kFirstFrameCount, false};
   for (;;) {
-    ++frameCounter;
-    StepRainDrops(demo->rain, screen, mask, pc.random);
-    if (frameCounter % kScrollerEveryFrames == 0) ScrollerStep(demo->scroller, screen);
-    if (pc.random.Below(kEraseChance) == 1) {
-      EraseBoltPoints(demo->bolt, screen);
-      boltShown = false;
-    }
-    if (pc.random.Below(kStrikeChance) == 1 && !boltShown) {
-      StrikeBolt(demo->bolt, screen, pc.random);
-      boltShown = true;
-    }
-    if (frameCounter == kFrameCounterWrap) frameCounter = 0;
+    RainLoopPass(pc, *demo, mask, loop);
     PaceRainPass(pc);
     if (KeyAvailable(pc)) break;
   }

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+#include "demo/title_cards.h"
+#include "effects/collision_mask.h"
+#include "effects/lightning.h"
+#include "effects/rain_drops.h"
+#include "effects/scroller.h"
 #include "pc/vga.h"
 
 namespace velquint {
@@ -13,6 +18,28 @@ class ModulePlayer;
 
 // Exit code of a failed allocation (out of memory).
 inline constexpr int kOutOfMemoryExitCode = 203;
+
+// Every table the run works on, taken once at start-up and held to the end.
+struct DemoState {
+  PaletteBuffer savedPalette{};
+  PaletteBuffer scenePalette{};
+  GlyphTable glyphs{};
+  RainDrops rain{};
+  BoltPointList bolt{};
+  ScrollerState scroller{};
+};
+
+inline constexpr std::uint16_t kFirstFrameCount = 10;
+
+// The rain loop's own state: `FrameCounter` and `BoltShown`.
+struct RainLoop {
+  std::uint16_t frameCounter = kFirstFrameCount;
+  bool boltShown = false;
+};
+
+// One pass of the rain loop up to its pacing: drops, every 13th pass the scroller, then the
+// random erase and strike of a bolt, and the counter's wrap at 65,000.
+void RainLoopPass(Pc& pc, DemoState& demo, CollisionMask mask, RainLoop& loop);
 
 // Asks DOS whether a character is waiting; does not take it.
 bool KeyAvailable(Pc& pc);

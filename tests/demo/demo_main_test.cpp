@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,45 @@ TEST(DemoSequence, TheSameSeedGivesTheSameRun) {
   };
   // The screen right after the rain is wiped by nothing but the effects: equal for equal seeds.
   EXPECT_EQ(run(7), run(7));
+}
+
+}  // namespace
+}  // namespace velquint
+
+namespace velquint {
+namespace {
+
+// Which passes of the rain loop step the scroller: its text index moves once per step.
+std::vector<int> ScrollerPasses(std::uint16_t startCounter, int passes,
+                                std::uint16_t* endCounter = nullptr) {
+  Pc pc;
+  pc.fixedSeed = 1;
+  Randomize(pc);
+  auto demo = std::make_unique<DemoState>();
+  std::array<std::uint8_t, kCollisionMaskBytes> mask{};
+  RainLoop loop{startCounter, false};
+  demo->scroller.scrollTextIndex = 1;
+  std::vector<int> stepped;
+  for (int pass = 1; pass <= passes; ++pass) {
+    const std::uint16_t before = demo->scroller.scrollTextIndex;
+    RainLoopPass(pc, *demo, mask, loop);
+    if (demo->scroller.scrollTextIndex != before) stepped.push_back(pass);
+  }
+  if (endCounter) *endCounter = loop.frameCounter;
+  return stepped;
+}
+
+TEST(RainLoop, TheFirstScrollerStepComesInTheThirdPass) {
+  const std::vector<int> stepped = ScrollerPasses(kFirstFrameCount, 30);
+  EXPECT_EQ(stepped, (std::vector<int>{3, 16, 29}));
+}
+
+TEST(RainLoop, OneScrollerStepEvery13PassesAcrossTheWrapAt65000) {
+  // From 64,990 the counter reaches 65,000 in pass 10, restarts at 0 and is 13 again in pass 23.
+  std::uint16_t endCounter = 0;
+  const std::vector<int> stepped = ScrollerPasses(64990, 60, &endCounter);
+  EXPECT_EQ(stepped, (std::vector<int>{10, 23, 36, 49}));
+  EXPECT_EQ(endCounter, 50);
 }
 
 }  // namespace
