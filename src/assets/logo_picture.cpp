@@ -1,11 +1,11 @@
 #include "assets/logo_picture.h"
 
+#include "assets/logo_art.h"
+
 namespace velquint {
 
-// Blank until the logo art lands.
 const LogoPicture& BuiltInLogoPicture() {
-  static constexpr LogoPicture kPicture{};
-  return kPicture;
+  return LogoPictureFromArt();
 }
 
 }  // namespace velquint

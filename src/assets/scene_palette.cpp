@@ -26,18 +26,25 @@ constexpr void Set(PaletteBuffer& p, int index, Rgb c) {
   p[index * 3 + 2] = c.b;
 }
 
-constexpr std::uint8_t Lerp(std::uint8_t a, std::uint8_t b, int i, int steps) {
-  return static_cast<std::uint8_t>(a + ((b - a) * i + steps / 2) / steps);
+// The logo's ramp, step i of `steps`: red rises fastest and green follows, so the middle
+// entries are warm browns and oranges rather than the olive of a straight line; blue stays low.
+constexpr Rgb LogoRampEntry(int i, int steps) {
+  const int s2 = steps * steps;
+  const int s3 = s2 * steps;
+  const auto along = [](int from, int to, int numerator, int denominator) {
+    return static_cast<std::uint8_t>(from +
+                                     ((to - from) * numerator + denominator / 2) / denominator);
+  };
+  return {along(kLogoRampDark.r, kLogoRampLight.r, i * (2 * steps - i), s2),
+          along(kLogoRampDark.g, kLogoRampLight.g, i * (steps + i), 2 * s2),
+          along(kLogoRampDark.b, kLogoRampLight.b, i * i * i, s3)};
 }
 
 constexpr PaletteBuffer MakeScenePalette() {
   PaletteBuffer p{};
   const int steps = kLogoRampLast - kLogoRampFirst;
   for (int i = 0; i <= steps; ++i) {
-    Set(p, kLogoRampFirst + i,
-        {Lerp(kLogoRampDark.r, kLogoRampLight.r, i, steps),
-         Lerp(kLogoRampDark.g, kLogoRampLight.g, i, steps),
-         Lerp(kLogoRampDark.b, kLogoRampLight.b, i, steps)});
+    Set(p, kLogoRampFirst + i, LogoRampEntry(i, steps));
   }
   for (int i = 0; i < 3; ++i) Set(p, kLogoRampLast + 1 + i, kLogoBrowns[i]);
   for (int i = 0; i < 7; ++i) Set(p, kLetterShadeFirst + i, kLetterShades[i]);
