@@ -25,6 +25,7 @@ inline constexpr std::uint16_t kLogoY = 130;
 void ClearCollisionMask(CollisionMask mask);
 // Copies the logo to the screen, zeros included, and marks its non-zero pixels solid.
 void DrawLogo(Screen& screen, CollisionMask mask, std::uint16_t x, std::uint16_t y);
+// Row counted from the top; a pixel off the screen is never solid.
 bool IsSolid(CollisionMask mask, int x, int row);
 
 }  // namespace velquint

@@ -13,7 +13,8 @@ struct Real6 {
   friend bool operator==(const Real6&, const Real6&) = default;
 };
 
-// Rounds to the 40-bit significand, to nearest, an exact half away from zero; too small: zero.
+// Rounds to the 40-bit significand, to nearest, an exact half away from zero; too small: zero;
+// too large (or infinite): the largest magnitude, keeping the sign; NaN: zero.
 Real6 ToReal6(long double value);
 // Exact.
 long double FromReal6(const Real6& value);
