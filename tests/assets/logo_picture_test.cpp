@@ -1,0 +1,104 @@
+#include "assets/logo_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "assets/logo_art.h"
+
+namespace velquint {
+namespace {
+
+std::uint8_t At(const LogoPicture& p, int x, int y) {
+  return p[y * kLogoWidth + x];
+}
+
+TEST(LogoPicture, HasTheShapeTheSceneIsBuiltAround) {
+  const LogoPicture& logo = BuiltInLogoPicture();
+  EXPECT_EQ(logo.size(), 12489u);
+  EXPECT_EQ(*std::max_element(logo.begin(), logo.end()), 49);
+  EXPECT_EQ(std::count(logo.begin(), logo.end(), 0), 3472);
+  std::vector<int> bottom;
+  for (int x = 0; x < kLogoWidth; ++x) {
+    if (At(logo, x, kLogoHeight - 1) != 0) bottom.push_back(x);
+  }
+  EXPECT_EQ(bottom, (std::vector<int>{130, 131, 132}));
+  int topFirst = 0;
+  while (At(logo, topFirst, 0) == 0) ++topFirst;
+  EXPECT_EQ(topFirst, 28);
+  bool left = false;
+  bool right = false;
+  for (int y = 0; y < kLogoHeight; ++y) {
+    left |= At(logo, 0, y) != 0;
+    right |= At(logo, kLogoWidth - 1, y) != 0;
+  }
+  EXPECT_TRUE(left && right) << "the picture reaches both side edges";
+}
+
+TEST(LogoPicture, SilhouetteIsTheArtsAndItsColoursKeepToTheirKinds) {
+  const LogoArt& art = BuiltInLogoArt();
+  const LogoPicture& logo = BuiltInLogoPicture();
+  for (int y = 0; y < kLogoHeight; ++y) {
+    for (int x = 0; x < kLogoWidth; ++x) {
+      const std::uint8_t v = At(logo, x, y);
+      switch (art[y][x]) {
+        case kLogoArtBackground:
+          ASSERT_EQ(v, 0) << x << "," << y;
+          break;
+        case kLogoArtEngraved:
+          ASSERT_GE(v, kLogoShadowBrown) << x << "," << y;
+          break;
+        default:  // gold and its sides are ramp colours
+          ASSERT_GE(v, kLogoRampDarkest) << x << "," << y;
+          ASSERT_LE(v, kLogoRampPalest) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A small art on an otherwise empty picture: a gold block with an engraved slot.
+LogoArt BlockArt(std::vector<std::string>& rows) {
+  rows.assign(kLogoHeight, std::string(kLogoWidth, '.'));
+  for (int y = 10; y < 30; ++y) {
+    for (int x = 20; x < 60; ++x) rows[y][x] = '#';
+  }
+  for (int y = 18; y < 22; ++y) {
+    for (int x = 30; x < 50; ++x) rows[y][x] = 'o';
+  }
+  LogoArt art;
+  for (int y = 0; y < kLogoHeight; ++y) art[y] = rows[y];
+  return art;
+}
+
+TEST(LogoShading, TheLightComesFromTheUpperLeft) {
+  std::vector<std::string> rows;
+  const LogoPicture p = ShadeLogo(BlockArt(rows));
+  // The second ring in from each edge, halfway along it: past the dark rim, still on the bevel.
+  const int lit = std::min(At(p, 40, 11), At(p, 21, 20));
+  const int shadowed = std::max(At(p, 40, 28), At(p, 58, 20));
+  EXPECT_GT(lit, shadowed + 10);
+  // The engraved slot: its upper and left walls in shadow, lower and right walls lit.
+  EXPECT_EQ(At(p, 40, 18), kLogoShadowBrown);
+  EXPECT_EQ(At(p, 30, 20), kLogoShadowBrown);
+  EXPECT_EQ(At(p, 40, 21), kLogoLitBrown);
+  EXPECT_EQ(At(p, 49, 20), kLogoLitBrown);
+  EXPECT_EQ(At(p, 40, 20), kLogoFloorBrown);
+  EXPECT_EQ(At(p, 19, 20), 0);
+}
+
+TEST(LogoShading, RejectsArtOfTheWrongSizeOrWithUnknownPixels) {
+  std::vector<std::string> rows;
+  LogoArt art = BlockArt(rows);
+  std::string shortRow(kLogoWidth - 1, '.');
+  art[5] = shortRow;
+  EXPECT_THROW(ShadeLogo(art), std::invalid_argument);
+  art = BlockArt(rows);
+  rows[5][7] = 'x';
+  art[5] = rows[5];
+  EXPECT_THROW(ShadeLogo(art), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace velquint

@@ -1,0 +1,63 @@
+// A RandomSource that hands out a fixed script of draws and keeps what it was asked for, so a
+// test can check both the values an effect used and the order of its draws.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/random.h"
+
+namespace velquint::testing {
+
+struct Draw {
+  enum Kind { kBelow, kReal } kind;
+  std::uint32_t bound;  // n of Below(n); 0 for Real
+  double value;
+  friend bool operator==(const Draw&, const Draw&) = default;
+};
+
+inline Draw Below(std::uint32_t n, std::uint32_t value) {
+  return {Draw::kBelow, n, static_cast<double>(value)};
+}
+inline Draw RealDraw(double value) {
+  return {Draw::kReal, 0, value};
+}
+
+class ScriptedRandom : public RandomSource {
+ public:
+  explicit ScriptedRandom(std::vector<Draw> script = {}) : script_(std::move(script)) {}
+
+  std::uint32_t Below(std::uint32_t n) override {
+    asked.push_back({Draw::kBelow, n, 0});
+    const Draw* d = Next();
+    if (d == nullptr) return 0;
+    EXPECT_EQ(d->kind, Draw::kBelow) << "draw " << asked.size() - 1 << " should be a real";
+    EXPECT_EQ(d->bound, n) << "draw " << asked.size() - 1;
+    return static_cast<std::uint32_t>(d->value);
+  }
+  double Real() override {
+    asked.push_back({Draw::kReal, 0, 0});
+    const Draw* d = Next();
+    if (d == nullptr) return 0;
+    EXPECT_EQ(d->kind, Draw::kReal) << "draw " << asked.size() - 1 << " should be an integer";
+    return d->value;
+  }
+  bool Finished() const { return next_ == script_.size(); }
+
+  std::vector<Draw> asked;  // kind and bound of every draw, values left 0
+
+ private:
+  const Draw* Next() {
+    if (next_ == script_.size()) {
+      ADD_FAILURE() << "the script ran dry at draw " << next_;
+      return nullptr;
+    }
+    return &script_[next_++];
+  }
+  std::vector<Draw> script_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace velquint::testing
