@@ -1,5 +1,6 @@
 #include "effects/rain_drops.h"
 
+#include <array>
 #include <cmath>
 
 namespace velquint {
@@ -35,19 +36,42 @@ struct LaunchTerms {
   long double up;
 };
 
-LaunchTerms LaunchOf(const RainDrop& drop) {
-  const long double theta = (static_cast<long double>(drop.angle) / kDegreesPerHalfTurn) * kPi;
-  const auto speed = static_cast<long double>(drop.speed);
-  return {speed * std::cos(theta), speed * std::sin(theta)};
+LaunchTerms LaunchOf(std::uint8_t angle, std::uint8_t speed) {
+  const long double theta = (static_cast<long double>(angle) / kDegreesPerHalfTurn) * kPi;
+  const auto v = static_cast<long double>(speed);
+  return {v * std::cos(theta), v * std::sin(theta)};
 }
+
+// The drops fly at three angles and one speed: the terms of each are worked out once per step
+// instead of four times per drop. The values are the same bit for bit, only fewer sines.
+class LaunchCache {
+ public:
+  LaunchTerms Get(std::uint8_t angle, std::uint8_t speed) {
+    for (int i = 0; i < count_; ++i) {
+      if (entries_[i].angle == angle && entries_[i].speed == speed) return entries_[i].terms;
+    }
+    const LaunchTerms terms = LaunchOf(angle, speed);
+    if (count_ < static_cast<int>(entries_.size())) entries_[count_++] = {angle, speed, terms};
+    return terms;
+  }
+
+ private:
+  struct Entry {
+    std::uint8_t angle;
+    std::uint8_t speed;
+    LaunchTerms terms;
+  };
+  std::array<Entry, 4> entries_{};
+  int count_ = 0;
+};
 
 // To the nearest integer, an exact half to the even one (the FPU's default rounding).
 std::int32_t Nearest(long double v) {
-  return static_cast<std::int32_t>(std::nearbyint(v));
+  return static_cast<std::int32_t>(std::lrint(v));
 }
 
-Position PositionOf(const RainDrop& drop) {
-  const LaunchTerms launch = LaunchOf(drop);
+Position PositionOf(const RainDrop& drop, LaunchCache& launches) {
+  const LaunchTerms launch = launches.Get(drop.angle, drop.speed);
   const long double t = FromReal6(drop.time);
   return {
       static_cast<std::int16_t>(drop.startX + Nearest(launch.across * t)),
@@ -95,16 +119,17 @@ void RespawnRainDrop(RainDrop& drop, RandomSource& random) {
 }
 
 void StepRainDrops(RainDrops& drops, Screen& screen, CollisionMask mask, RandomSource& random) {
+  LaunchCache launches;
   for (RainDrop& drop : drops) {
-    const Position old = PositionOf(drop);
+    const Position old = PositionOf(drop, launches);
     if (old.x >= 0) {
       Plot(screen, old, kEraseColour);
     }
     drop.time = ToReal6(FromReal6(drop.time) + kTimeStep);
-    Position now = PositionOf(drop);
+    Position now = PositionOf(drop, launches);
     if (now.x > kScreenWidth - 1 || now.height < 0) {
       RespawnRainDrop(drop, random);
-      now = PositionOf(drop);
+      now = PositionOf(drop, launches);
     }
     if (now.x >= 0) {
       const int row = ScreenRow(now.height);
@@ -117,7 +142,7 @@ void StepRainDrops(RainDrops& drops, Screen& screen, CollisionMask mask, RandomS
         } else {
           RespawnRainDrop(drop, random);
         }
-        now = PositionOf(drop);
+        now = PositionOf(drop, launches);
       }
       // A bounce to the left from column 0 ends up left of the screen.
       if (now.x >= 0) {
