@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "assets/distance_peel.h"
 #include "assets/logo_picture.h"
 
 namespace velquint {
@@ -85,23 +86,7 @@ constexpr Distances GoldDistances(const LogoArt& art) {
       distances[y * kLogoWidth + x] = art[y][x] == kLogoArtGold ? kFace : 0;
     }
   }
-  // Peel layer by layer: a pixel is one further than its nearest neighbour.
-  for (int layer = 1; layer < kFace; ++layer) {
-    for (int y = 0; y < kLogoHeight; ++y) {
-      for (int x = 0; x < kLogoWidth; ++x) {
-        int& d = distances[y * kLogoWidth + x];
-        if (d <= layer) continue;
-        for (int dy = -1; dy <= 1 && d > layer; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            if (DistanceAt(distances, x + dx, y + dy) == layer - 1) {
-              d = layer;
-              break;
-            }
-          }
-        }
-      }
-    }
-  }
+  PeelDistances(distances, kLogoWidth, kLogoBevelPixels);
   return distances;
 }
 

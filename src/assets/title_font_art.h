@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "assets/distance_peel.h"
 #include "assets/title_font.h"
 
 namespace velquint {
@@ -70,26 +71,7 @@ constexpr Distances StrokeDistances(const GlyphShape& shape) {
       distances[y * kTitleGlyphWidth + x] = c == kArtStroke ? kTitleGlyphBytes : 0;
     }
   }
-  // Peel the stroke layer by layer: a pixel is one further than its nearest neighbour.
-  for (int layer = 1;; ++layer) {
-    bool peeled = false;
-    for (int y = 0; y < kTitleGlyphHeight; ++y) {
-      for (int x = 0; x < kTitleGlyphWidth; ++x) {
-        int& d = distances[y * kTitleGlyphWidth + x];
-        if (d <= layer) continue;
-        for (int dy = -1; dy <= 1 && d > layer; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            if (DistanceAt(distances, x + dx, y + dy) == layer - 1) {
-              d = layer;
-              peeled = true;
-              break;
-            }
-          }
-        }
-      }
-    }
-    if (!peeled) break;
-  }
+  PeelDistances(distances, kTitleGlyphWidth, kTitleGlyphBytes - 1);
   return distances;
 }
 

@@ -349,7 +349,7 @@ TEST_F(RainFixture, NegativeColumnsAreNeitherErasedNorTestedNorDrawnButTheirTime
 // The whole scene: the logo in the mask, the drops from their first launch, many steps. No drop
 // is ever drawn on a solid pixel, and erasing only removes what was drawn, so the logo's pixels
 // survive; and the drops really do land and bounce.
-TEST(RainScene, NoDropIsEverDrawnOnTheLogoAndDropsBounce) {
+TEST(RainOverTheLogo, NoDropIsEverDrawnOnTheLogoAndDropsBounce) {
   for (std::uint64_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     auto screen = std::make_unique<Screen>();
