@@ -1727,6 +1727,8 @@ static_assert(kFont.error == nullptr, "the 8x16 font art is malformed");
 
 }  // namespace
 
-const std::array<std::uint8_t, kFont8x16Bytes>& RomFont8x16() { return kFont.table; }
+const std::array<std::uint8_t, kFont8x16Bytes>& RomFont8x16() {
+  return kFont.table;
+}
 
 }  // namespace velquint

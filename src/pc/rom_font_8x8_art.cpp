@@ -967,6 +967,8 @@ static_assert(kFont.error == nullptr, "the 8x8 font art is malformed");
 
 }  // namespace
 
-const std::array<std::uint8_t, kFont8x8Bytes>& RomFont8x8() { return kFont.table; }
+const std::array<std::uint8_t, kFont8x8Bytes>& RomFont8x8() {
+  return kFont.table;
+}
 
 }  // namespace velquint
