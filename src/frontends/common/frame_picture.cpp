@@ -3,29 +3,8 @@
 #include <algorithm>
 
 namespace velquint {
-namespace {
 
-constexpr int kCellWidth = 9;
-constexpr int kCellHeight = 16;
-
-// Until the ROM font lands, text cells show their background colour only.
-void RenderTextCells(const Vga& vga, FramePicture& picture) {
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell cell = vga.text[row * kTextColumns + column];
-      const std::uint8_t background = kTextAttributePalette[(cell.attribute >> 4) & 0x07];
-      for (int y = 0; y < kCellHeight; ++y) {
-        auto* line =
-            &picture.pixels[(row * kCellHeight + y) * kTextPictureWidth + column * kCellWidth];
-        std::fill(line, line + kCellWidth, background);
-      }
-    }
-  }
-}
-
-}  // namespace
-
-void RenderFramePicture(const Vga& vga, std::uint64_t /*refresh*/, FramePicture& picture) {
+void RenderFramePicture(const Vga& vga, std::uint64_t refresh, FramePicture& picture) {
   if (vga.mode == kGraphicsMode) {
     picture.width = kScreenWidth;
     picture.height = kScreenHeight;
@@ -33,7 +12,8 @@ void RenderFramePicture(const Vga& vga, std::uint64_t /*refresh*/, FramePicture&
   } else {
     picture.width = kTextPictureWidth;
     picture.height = kTextPictureHeight;
-    RenderTextCells(vga, picture);
+    RenderTextModePicture(vga.text, RomFont8x16(), {vga.cursorRow, vga.cursorColumn}, refresh,
+                          picture.pixels);
   }
 }
 

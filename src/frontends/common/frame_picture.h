@@ -5,17 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/text_mode_picture.h"
 #include "pc/vga.h"
 
 namespace velquint {
 
-inline constexpr int kTextPictureWidth = 720;
-inline constexpr int kTextPictureHeight = 400;
-
 struct FramePicture {
   int width = 0;
   int height = 0;
-  std::array<std::uint8_t, kTextPictureWidth * kTextPictureHeight> pixels{};
+  std::array<std::uint8_t, kTextPicturePixels> pixels{};
 };
 
 // `refresh` counts display refreshes at 70 Hz: the cursor and blinking text follow it.
