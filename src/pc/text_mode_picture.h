@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/pc_time.h"
 #include "pc/rom_fonts.h"
 #include "pc/vga.h"
 
@@ -39,6 +40,14 @@ struct TextCursor {
   int row = 0;
   int column = 0;
 };
+
+// The VGA's refresh rate in both modes (70.086 Hz on the hardware).
+inline constexpr std::int64_t kVgaRefreshHz = 70;
+
+// How many refreshes have begun by time `t`.
+constexpr std::uint64_t RefreshesAt(PcTime t) {
+  return static_cast<std::uint64_t>(t.count() * kVgaRefreshHz / PcTime::period::den);
+}
 
 // True in the refreshes in which the cursor and blinking text are shown.
 constexpr bool BlinkPhaseOn(std::uint64_t refresh) {

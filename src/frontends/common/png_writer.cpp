@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace velquint {
 namespace {
@@ -15,10 +17,10 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-}  // namespace
-
-bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
-                     const std::uint8_t* indexes, const PaletteBuffer& dac, std::string& error) {
+// Writes the header, an optional palette and the rows `row(y)` gives.
+bool WritePng(const std::filesystem::path& path, int width, int height, int colorType,
+              const std::array<png_color, kPaletteEntries>* palette,
+              const std::function<const std::uint8_t*(int)>& row, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     error = "cannot write " + path.string();
@@ -40,18 +42,11 @@ bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
   png_set_compression_level(png, kFastCompression);
   png_set_filter(png, 0, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  std::array<png_color, kPaletteEntries> palette{};
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    palette[i] = {DacChannelTo8Bit(dac[i * 3]), DacChannelTo8Bit(dac[i * 3 + 1]),
-                  DacChannelTo8Bit(dac[i * 3 + 2])};
-  }
-  png_set_PLTE(png, info, palette.data(), kPaletteEntries);
+  if (palette) png_set_PLTE(png, info, palette->data(), kPaletteEntries);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(indexes + static_cast<std::ptrdiff_t>(y) * width));
-  }
+  for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(row(y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(file.get()) != 0) {
@@ -59,6 +54,37 @@ bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
+                     const std::uint8_t* indexes, const PaletteBuffer& dac, std::string& error) {
+  std::array<png_color, kPaletteEntries> palette{};
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    palette[i] = {DacChannelTo8Bit(dac[i * 3]), DacChannelTo8Bit(dac[i * 3 + 1]),
+                  DacChannelTo8Bit(dac[i * 3 + 2])};
+  }
+  return WritePng(
+      path, width, height, PNG_COLOR_TYPE_PALETTE, &palette,
+      [&](int y) { return indexes + static_cast<std::ptrdiff_t>(y) * width; }, error);
+}
+
+bool WriteRgbPng(const std::filesystem::path& path, int width, int height,
+                 const std::uint32_t* pixels, std::string& error) {
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * 3);
+  return WritePng(
+      path, width, height, PNG_COLOR_TYPE_RGB, nullptr,
+      [&](int y) {
+        const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+          line[x * 3] = static_cast<std::uint8_t>(in[x] >> 16);
+          line[x * 3 + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+          line[x * 3 + 2] = static_cast<std::uint8_t>(in[x]);
+        }
+        return line.data();
+      },
+      error);
 }
 
 }  // namespace velquint

@@ -1,4 +1,5 @@
-// Indexed PNG files of frames: the DAC becomes the PLTE chunk, scaled to 8 bits a channel.
+// PNG files: indexed frames (the DAC becomes the PLTE chunk, scaled to 8 bits a channel) and
+// true-colour screenshots.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,9 @@ namespace velquint {
 // Fast compression: captures write thousands of frames.
 bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
                      const std::uint8_t* indexes, const PaletteBuffer& dac, std::string& error);
+
+// A true-colour PNG of 0xRRGGBB pixels, rows from the top (screenshots).
+bool WriteRgbPng(const std::filesystem::path& path, int width, int height,
+                 const std::uint32_t* pixels, std::string& error);
 
 }  // namespace velquint

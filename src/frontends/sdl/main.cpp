@@ -1,7 +1,7 @@
-#include <iostream>
+#include "frontends/sdl/window.h"
+#include "music/silent_player.h"
 
-// The window is not built yet: say so, so that run.sh can fall back to the capture.
 int main() {
-  std::cerr << "velquint: the window is not built yet; use velquint-capture\n";
-  return 2;
+  velquint::SilentPlayer player;
+  return velquint::RunWindow(player);
 }

@@ -1,0 +1,22 @@
+// Redirected standard input as DOS console input: when standard input is a pipe or a file, its
+// bytes join the input queue as the queue has room; at its end no key is waiting any more (an
+// empty file never ends the rain scene). A terminal on standard input is not read: keys come
+// from the window.
+#pragma once
+
+#include "pc/keyboard.h"
+
+namespace velquint {
+
+struct RedirectedInput {
+  int fd = -1;
+  bool ended = true;
+};
+
+// Reads `fd` only when it is not a terminal.
+RedirectedInput OpenRedirectedInput(int fd);
+
+// Moves the bytes that are there now into the queue, never blocking.
+void PollRedirectedInput(RedirectedInput& input, Keyboard& keyboard);
+
+}  // namespace velquint

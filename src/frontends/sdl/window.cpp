@@ -1,0 +1,291 @@
+#include "frontends/sdl/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "demo/demo_main.h"
+#include "frontends/common/png_writer.h"
+#include "frontends/sdl/key_mapping.h"
+#include "frontends/sdl/sharp_scale.h"
+#include "frontends/sdl/stop_signals.h"
+#include "music/module_player.h"
+
+namespace velquint {
+namespace {
+
+// Presenting with vsync waits for the next vertical blank: aim a little before it.
+constexpr PcTime kVsyncLead = Milliseconds(2);
+
+std::array<std::uint32_t, kPaletteEntries> DacColours(const PaletteBuffer& dac,
+                                                      std::uint32_t alpha) {
+  std::array<std::uint32_t, kPaletteEntries> colours{};
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    colours[i] = alpha | static_cast<std::uint32_t>(DacChannelTo8Bit(dac[i * 3])) << 16 |
+                 static_cast<std::uint32_t>(DacChannelTo8Bit(dac[i * 3 + 1])) << 8 |
+                 DacChannelTo8Bit(dac[i * 3 + 2]);
+  }
+  return colours;
+}
+
+bool SamePicture(const FramePicture& a, const FramePicture& b) {
+  const auto pixels = static_cast<std::ptrdiff_t>(a.width) * a.height;
+  return a.width == b.width && a.height == b.height &&
+         std::equal(a.pixels.begin(), a.pixels.begin() + pixels, b.pixels.begin());
+}
+
+void DestroyTexture(SDL_Texture*& texture) {
+  if (texture) SDL_DestroyTexture(texture);
+  texture = nullptr;
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(Pc& pc) : pc_(pc), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
+
+SdlWindow::~SdlWindow() {
+  Close();
+}
+
+void SdlWindow::Open() {
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {0, 1280, 960, 0, nullptr};
+  const PictureSize size = InitialWindowSize({desktop.w, desktop.h});
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    std::cerr << "velquint: cannot open a window: " << SDL_GetError() << '\n';
+    Exit(pc_, kNoDisplayExitCode);
+  }
+  renderer_ = SDL_CreateRenderer(
+      window_, -1,
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    std::cerr << "velquint: no accelerated renderer (" << SDL_GetError()
+              << "); using SDL's software renderer\n";
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (!renderer_) {
+    std::cerr << "velquint: cannot draw in the window: " << SDL_GetError() << '\n';
+    Exit(pc_, kNoDisplayExitCode);
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  maxTextureSize_ = {info.max_texture_width, info.max_texture_height};
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+    framePeriod_ = Milliseconds(1000) / mode.refresh_rate;
+  }
+  AddCleanup(pc_, [this] { Close(); });
+}
+
+void SdlWindow::Close() {
+  DestroyTexture(prescaled_);
+  DestroyTexture(source_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  renderer_ = nullptr;
+  window_ = nullptr;
+  nextFrameAt_ = kNever;
+}
+
+PcTime SdlWindow::NextFrameAt(PcTime /*now*/) const {
+  return window_ ? nextFrameAt_ : kNever;
+}
+
+void SdlWindow::ModeChanged(const Vga& /*vga*/) {
+  if (!window_) Open();
+  nextFrameAt_ = PcTime{};  // show the new mode at once
+  redraw_ = true;
+}
+
+void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
+  Present(vga, at);
+  if (vsync_) {
+    // The present waited for the vertical blank; the next one is a refresh after it.
+    nextFrameAt_ = pc_.clock->Now() + framePeriod_ - kVsyncLead;
+  } else {
+    nextFrameAt_ += framePeriod_;
+    if (nextFrameAt_ <= at) nextFrameAt_ = at + framePeriod_;
+  }
+}
+
+bool SdlWindow::Upload(const Vga& vga) {
+  const PictureSize size{picture_.width, picture_.height};
+  if (!source_ || !(sourceSize_ == size)) {
+    DestroyTexture(source_);
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                size.width, size.height);
+    if (!source_) return false;
+    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    sourceSize_ = size;
+  }
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(source_, nullptr, &texels, &pitch) != 0) return false;
+  const auto colours = DacColours(vga.dac.entries, 0xFF000000u);
+  for (int y = 0; y < size.height; ++y) {
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + y * pitch);
+    const std::uint8_t* in = &picture_.pixels[static_cast<std::size_t>(y * size.width)];
+    for (int x = 0; x < size.width; ++x) out[x] = colours[in[x]];
+  }
+  SDL_UnlockTexture(source_);
+  return true;
+}
+
+bool SdlWindow::Present(const Vga& vga, PcTime at) {
+  if (!window_) return false;
+  RenderFramePicture(vga, RefreshesAt(at), picture_);
+  if (!redraw_ && SamePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const PictureRect rect = AspectRect({outputWidth, outputHeight});
+  if (!Upload(vga)) return false;
+  PictureSize factor = IntegerPrescale(sourceSize_, {rect.width, rect.height});
+  if (maxTextureSize_.width > 0)
+    factor.width = std::clamp(maxTextureSize_.width / sourceSize_.width, 1, factor.width);
+  if (maxTextureSize_.height > 0)
+    factor.height = std::clamp(maxTextureSize_.height / sourceSize_.height, 1, factor.height);
+  const PictureSize scaled{sourceSize_.width * factor.width, sourceSize_.height * factor.height};
+  if (!prescaled_ || !(prescaledSize_ == scaled)) {
+    DestroyTexture(prescaled_);
+    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   scaled.width, scaled.height);
+    if (!prescaled_) return false;
+    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    prescaledSize_ = scaled;
+  }
+  SDL_SetRenderTarget(renderer_, prescaled_);
+  SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+  SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+  shown_.width = picture_.width;
+  shown_.height = picture_.height;
+  std::copy(picture_.pixels.begin(), picture_.pixels.end(), shown_.pixels.begin());
+  shownDac_ = vga.dac.entries;
+  redraw_ = false;
+  return true;
+}
+
+void SdlWindow::Poll(Pc& pc, PcTime now) {
+  if (const int signal = ReceivedStopSignal(); signal != 0) Exit(pc, StopSignalExitCode(signal));
+  PollRedirectedInput(stdinInput_, pc.keyboard);
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        Exit(pc, 0);
+      case SDL_KEYDOWN:
+        HandleKey(pc, event.key);
+        break;
+      case SDL_TEXTINPUT:
+        PushTextInput(pc.keyboard, event.text.text);
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Exit(pc, 0);
+        redraw_ = true;
+        nextFrameAt_ = std::min(nextFrameAt_, now);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+PcTime SdlWindow::NextInputAt(PcTime now) const {
+  return now + kInputPollInterval;
+}
+
+void SdlWindow::HandleKey(Pc& pc, const SDL_KeyboardEvent& key) {
+  switch (WindowActionOf(key.keysym.sym, key.keysym.mod)) {
+    case WindowKeyAction::kToggleFullscreen:
+      if (key.repeat == 0) ToggleFullscreen();
+      return;
+    case WindowKeyAction::kScreenshot:
+      if (key.repeat == 0) SaveScreenshot(pc.vga, pc.clock->Now());
+      return;
+    case WindowKeyAction::kNone:
+      PushDosKey(pc.keyboard, DosKeyOf(key.keysym.sym, key.keysym.mod));
+      return;
+  }
+}
+
+void SdlWindow::ToggleFullscreen() {
+  if (!window_) return;
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+  redraw_ = true;
+}
+
+void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
+  RenderFramePicture(vga, RefreshesAt(at), picture_);
+  const auto colours = DacColours(vga.dac.entries, 0);
+  const PictureSize size{picture_.width, picture_.height};
+  std::vector<std::uint32_t> rgb(static_cast<std::size_t>(size.width * size.height));
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = colours[picture_.pixels[i]];
+  std::vector<std::uint32_t> scaled(
+      static_cast<std::size_t>(kScreenshotSize.width * kScreenshotSize.height));
+  SharpScale(rgb, size, scaled, kScreenshotSize);
+  char name[32];
+  do {
+    std::snprintf(name, sizeof name, "velquint-%04d.png", ++screenshotNumber_);
+  } while (std::filesystem::exists(name) && screenshotNumber_ < 9999);
+  std::string error;
+  if (WriteRgbPng(name, kScreenshotSize.width, kScreenshotSize.height, scaled.data(), error)) {
+    std::cerr << "velquint: saved the picture as " << name << '\n';
+  } else {
+    std::cerr << "velquint: no screenshot: " << error << '\n';
+  }
+  redraw_ = true;  // picture_ now holds the screenshot's rendering
+}
+
+bool IsRealDisplay(const char* currentDriver, const char* requestedDriver) {
+  if (!currentDriver) return false;
+  const bool stand_in =
+      std::strcmp(currentDriver, "offscreen") == 0 || std::strcmp(currentDriver, "dummy") == 0;
+  return !stand_in || (requestedDriver && std::strcmp(requestedDriver, currentDriver) == 0);
+}
+
+int RunWindow(ModulePlayer& player) {
+  // Stop signals are the program's, not SDL's (which would turn them into a quit event).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 ||
+      !IsRealDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    std::cerr << "velquint: needs a display: none found (is DISPLAY or WAYLAND_DISPLAY set?);"
+                 " velquint-capture records the demo without one\n";
+    SDL_Quit();
+    return kNoDisplayExitCode;
+  }
+  InstallStopSignals();
+  int code = 0;
+  {
+    Pc pc;
+    RealClock clock;
+    SdlWindow window(pc);
+    pc.clock = &clock;
+    pc.display = &window;
+    pc.input = &window;
+    try {
+      player.InitPlayer(pc);
+      DemoMain(pc, player);
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+    }
+  }
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace velquint
