@@ -177,18 +177,18 @@ class XServer {
   std::string display_;
 };
 
-// Mean difference per channel (0..255) of two pictures, both reduced to 64x48 at 4:3.
+// Mean difference per channel (0..255) of two pictures, both reduced to 160x120 at 4:3.
 std::optional<double> PictureDifference(const fs::path& a, const fs::path& b) {
   const auto pixels = [](const fs::path& picture) {
     return Output("convert '" + picture.string() +
-                  "' -resize '64x48!' -depth 8 rgb:- | od -An -v -tu1");
+                  "' -resize '160x120!' -depth 8 rgb:- | od -An -v -tu1");
   };
   std::istringstream first(pixels(a));
   std::istringstream second(pixels(b));
   double sum = 0;
   int count = 0;
   for (int x, y; first >> x && second >> y; ++count) sum += std::abs(x - y);
-  if (count != 64 * 48 * 3) return std::nullopt;
+  if (count != 160 * 120 * 3) return std::nullopt;
   return sum / count;
 }
 
@@ -296,7 +296,7 @@ TEST_F(Window, OpensAt4By3ShowsTheCaptureAndEndsOnAKeyPress) {
       best = std::min(best, *difference);
     }
   }
-  EXPECT_LE(best, 4.0) << "the window's picture matches none of the capture's frames";
+  EXPECT_LE(best, 3.0) << "the window's picture matches none of the capture's frames";
 
   SleepUntilShownPlus(kRainRunning);
   ASSERT_EQ(WaitForExit(demo_, milliseconds(0)), std::nullopt) << "the rain ended by itself";
