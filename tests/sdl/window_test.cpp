@@ -287,7 +287,8 @@ TEST_F(Window, OpensAt4By3ShowsTheCaptureAndEndsOnAKeyPress) {
 
   SleepUntilShownPlus(kFirstCardShot);
   x.Tool("import -window " + id + " '" + (dir_ / "card.png").string() + "'");
-  // The frame of that moment, give or take the time a screenshot takes.
+  // The frame of that moment, give or take the time a screenshot takes; and clearly not the
+  // black screen the mode switch left (frame 0), which differs from the card by about 4.
   double best = 255;
   for (int frame = 210; frame <= 300; ++frame) {
     char name[16];
@@ -296,7 +297,9 @@ TEST_F(Window, OpensAt4By3ShowsTheCaptureAndEndsOnAKeyPress) {
       best = std::min(best, *difference);
     }
   }
-  EXPECT_LE(best, 3.0) << "the window's picture matches none of the capture's frames";
+  EXPECT_LE(best, 1.0) << "the window's picture matches none of the capture's frames";
+  EXPECT_GE(PictureDifference(dir_ / "card.png", frames / "000000.png").value_or(0), 2.0)
+      << "the first card is not on the screen";
 
   SleepUntilShownPlus(kRainRunning);
   ASSERT_EQ(WaitForExit(demo_, milliseconds(0)), std::nullopt) << "the rain ended by itself";
