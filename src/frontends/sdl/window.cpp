@@ -44,6 +44,23 @@ void DestroyTexture(SDL_Texture*& texture) {
   texture = nullptr;
 }
 
+// Keeps `texture` at `size`, making it anew when the size changes; false when SDL cannot.
+bool FitTexture(SDL_Renderer* renderer, SDL_Texture*& texture, PictureSize& textureSize,
+                PictureSize size, int access, SDL_ScaleMode scaleMode) {
+  if (texture && textureSize == size) return true;
+  DestroyTexture(texture);
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, size.width, size.height);
+  if (!texture) return false;
+  SDL_SetTextureScaleMode(texture, scaleMode);
+  textureSize = size;
+  return true;
+}
+
+// The largest whole factor whose prescaled picture the renderer can hold (0: no limit).
+int FactorWithin(int factor, int pictureSize, int maxTextureSize) {
+  return maxTextureSize > 0 ? std::min(factor, std::max(1, maxTextureSize / pictureSize)) : factor;
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(Pc& pc) : pc_(pc), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
@@ -118,13 +135,9 @@ void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
 
 bool SdlWindow::Upload(const Vga& vga) {
   const PictureSize size{picture_.width, picture_.height};
-  if (!source_ || !(sourceSize_ == size)) {
-    DestroyTexture(source_);
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                size.width, size.height);
-    if (!source_) return false;
-    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-    sourceSize_ = size;
+  if (!FitTexture(renderer_, source_, sourceSize_, size, SDL_TEXTUREACCESS_STREAMING,
+                  SDL_ScaleModeNearest)) {
+    return false;
   }
   void* texels = nullptr;
   int pitch = 0;
@@ -148,19 +161,13 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   const PictureRect rect = AspectRect({outputWidth, outputHeight});
   if (!Upload(vga)) return false;
-  PictureSize factor = IntegerPrescale(sourceSize_, {rect.width, rect.height});
-  if (maxTextureSize_.width > 0)
-    factor.width = std::clamp(maxTextureSize_.width / sourceSize_.width, 1, factor.width);
-  if (maxTextureSize_.height > 0)
-    factor.height = std::clamp(maxTextureSize_.height / sourceSize_.height, 1, factor.height);
-  const PictureSize scaled{sourceSize_.width * factor.width, sourceSize_.height * factor.height};
-  if (!prescaled_ || !(prescaledSize_ == scaled)) {
-    DestroyTexture(prescaled_);
-    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   scaled.width, scaled.height);
-    if (!prescaled_) return false;
-    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-    prescaledSize_ = scaled;
+  const PictureSize factor = IntegerPrescale(sourceSize_, {rect.width, rect.height});
+  const PictureSize scaled{
+      sourceSize_.width * FactorWithin(factor.width, sourceSize_.width, maxTextureSize_.width),
+      sourceSize_.height * FactorWithin(factor.height, sourceSize_.height, maxTextureSize_.height)};
+  if (!FitTexture(renderer_, prescaled_, prescaledSize_, scaled, SDL_TEXTUREACCESS_TARGET,
+                  SDL_ScaleModeLinear)) {
+    return false;
   }
   SDL_SetRenderTarget(renderer_, prescaled_);
   SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
