@@ -1,0 +1,253 @@
+#include "music/xmp_player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "music/s3m_check.h"
+#include "music/s3m_writer.h"
+#include "pc/pc.h"
+
+namespace velquint {
+namespace {
+
+constexpr int kInitFailureExitCode = 1;
+// libxmp sometimes makes a frame of no samples (a zero-length tick); a few in a row are fine.
+constexpr int kMaxEmptyFrames = 16;
+
+// With the song's end at its last entry, end marks before that entry are skipped like markers.
+std::vector<std::uint8_t> WithoutEarlyEndMarks(std::vector<std::uint8_t> file) {
+  const std::size_t orders = ReadLe16(&file[kS3mOrderCountOffset]);
+  const auto first = file.begin() + kS3mHeaderBytes;
+  const auto list = std::span(first, first + static_cast<std::ptrdiff_t>(orders));
+  const auto last = std::find_if(list.rbegin(), list.rend(), [](std::uint8_t order) {
+    return order != kS3mOrderMarker && order != kS3mOrderEnd;
+  });
+  for (auto it = last; it != list.rend(); ++it) {
+    if (*it == kS3mOrderEnd) *it = kS3mOrderMarker;
+  }
+  return file;
+}
+
+}  // namespace
+
+XmpPlayer::XmpPlayer(AudioOutput& output, ContextFactory createContext)
+    : output_(output), createContext_(createContext) {}
+
+XmpPlayer::~XmpPlayer() {
+  // The PC may be gone by now; its exit clean-up has given back the heap's share already.
+  pc_ = nullptr;
+  GiveBackEverything();
+}
+
+void XmpPlayer::InitPlayer(Pc& pc) {
+  pc_ = &pc;
+  if (context_ == nullptr) context_ = createContext_();
+  if (context_ == nullptr) {
+    WriteLine(pc, "velquint: the module player cannot start: not enough memory.");
+    Exit(pc, kInitFailureExitCode);
+  }
+  AddCleanup(pc, [this] { GiveBackEverything(); });
+}
+
+bool XmpPlayer::LoadSong(Pc& /*pc*/, std::string_view fileName) {
+  const std::filesystem::path path(fileName);
+  std::string why;
+  std::error_code ec;
+  std::vector<std::uint8_t> file;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    why = "not found, or not a file";
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad() || !in.eof()) why = "cannot be read";
+  }
+  if (why.empty() && LoadSongData(file, why)) return true;
+  std::cerr << "velquint: " << fileName << ": " << why << '\n';
+  return false;
+}
+
+bool XmpPlayer::LoadSongData(std::span<const std::uint8_t> file, std::string& why) {
+  FreeSong();
+  if (context_ == nullptr) {
+    why = "the player has not started";
+    return false;
+  }
+  if (!HasS3mSignature(file)) {
+    why = "not an S3M module";
+    return false;
+  }
+  if (std::string problem = CheckS3mStructure(file); !problem.empty()) {
+    why = "the module " + problem;
+    return false;
+  }
+  song_.assign(file.begin(), file.end());
+  if (!LoadIntoLibxmp(song_)) {
+    song_.clear();
+    why = "libxmp cannot play this module";
+    return false;
+  }
+  songName_ = S3mTitle(file);
+  trackerVersion_ = S3mTrackerVersion(ReadLe16(&file[kS3mTrackerVersionOffset]));
+  return true;
+}
+
+bool XmpPlayer::LoadIntoLibxmp(std::span<const std::uint8_t> file) {
+  if (songInLibxmp_) {
+    xmp_release_module(context_);
+    songInLibxmp_ = false;
+  }
+  // libxmp copies what it needs; the buffer is ours again after the call.
+  std::vector<std::uint8_t> copy(file.begin(), file.end());
+  songInLibxmp_ =
+      xmp_load_module_from_memory(context_, copy.data(), static_cast<long>(copy.size())) == 0;
+  return songInLibxmp_;
+}
+
+bool XmpPlayer::PrepareBuffers(Pc& pc) {
+  pc_ = &pc;
+  if (buffersHeld_) return true;
+  if (pc.heap.bytesFree < kPlaybackMemoryBytes) return false;
+  pc.heap.bytesFree -= kPlaybackMemoryBytes;
+  buffersHeld_ = true;
+  return true;
+}
+
+bool XmpPlayer::DetectSoundCard(Pc& pc, std::uint8_t /*method*/) {
+  // Every method probes: the outputs have nothing to set up by hand.
+  if (outputOpen_) return true;
+  std::vector<std::string> progress;
+  outputOpen_ = output_.Open(pc, format_, *this, progress);
+  for (const std::string& line : progress) WriteLine(pc, line);
+  if (outputOpen_) openFormat_ = format_;
+  return outputOpen_;
+}
+
+void XmpPlayer::SetOutputFormat(std::uint16_t& rate, bool stereo) {
+  const std::uint32_t usable = std::clamp<std::uint32_t>(rate, kMinMixingRateHz, kMaxMixingRateHz);
+  rate = static_cast<std::uint16_t>(usable);
+  format_.rateHz = usable;
+  format_.channels = stereo ? 2 : 1;
+}
+
+void XmpPlayer::SetSongEnd(bool atFirstEndMark) {
+  atFirstEndMark_ = atFirstEndMark;
+}
+
+void XmpPlayer::SetLoopSong(bool loop) {
+  loop_ = loop;
+}
+
+bool XmpPlayer::StartPlayback(bool& stereo, bool& sixteenBit, bool halfRate) {
+  if (!songInLibxmp_ || !outputOpen_ || pc_ == nullptr) return false;
+  StopOutput();
+  format_.channels = stereo ? 2 : 1;
+  format_.sixteenBit = sixteenBit;
+  if (!(format_ == openFormat_)) {
+    // The outputs convert any format, so reopening cannot lose stereo or 16-bit.
+    output_.Close();
+    std::vector<std::string> progress;
+    outputOpen_ = output_.Open(*pc_, format_, *this, progress);
+    if (!outputOpen_) return false;
+    openFormat_ = format_;
+  }
+  // libxmp ends the song at the first end mark; without one, at the list's last entry.
+  if (!LoadIntoLibxmp(atFirstEndMark_ ? song_ : WithoutEarlyEndMarks(song_))) return false;
+  int flags = 0;
+  if (!format_.sixteenBit) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
+  if (format_.channels == 1) flags |= XMP_FORMAT_MONO;
+  const int mixRate = static_cast<int>(halfRate ? format_.rateHz / 2 : format_.rateHz);
+  if (xmp_start_player(context_, mixRate, flags) != 0) return false;
+  halfRate_ = halfRate;
+  frame_ = nullptr;
+  frameBytes_ = 0;
+  frameOffset_ = 0;
+  ended_ = false;
+  playing_ = true;
+  output_.Resume();
+  return true;
+}
+
+void XmpPlayer::StopOutput() {
+  if (outputOpen_) output_.Pause();
+  if (playing_) {
+    xmp_end_player(context_);
+    playing_ = false;
+  }
+}
+
+void XmpPlayer::FreeSong() {
+  if (playing_) StopOutput();
+  if (songInLibxmp_) {
+    xmp_release_module(context_);
+    songInLibxmp_ = false;
+  }
+  song_ = {};
+  songName_.clear();
+  trackerVersion_ = 0;
+}
+
+void XmpPlayer::ReleaseOutput() {
+  if (playing_) StopOutput();
+  output_.Close();
+  outputOpen_ = false;
+  if (buffersHeld_ && pc_ != nullptr) pc_->heap.bytesFree += kPlaybackMemoryBytes;
+  buffersHeld_ = false;
+}
+
+void XmpPlayer::GiveBackEverything() {
+  StopOutput();
+  FreeSong();
+  ReleaseOutput();
+  if (context_ != nullptr) {
+    xmp_free_context(context_);
+    context_ = nullptr;
+  }
+}
+
+PlayerHoldings XmpPlayer::Holdings() const {
+  return {context_ != nullptr, songInLibxmp_, buffersHeld_, outputOpen_, playing_};
+}
+
+void XmpPlayer::Fill(std::span<std::uint8_t> bytes) {
+  const std::uint8_t silence = openFormat_.sixteenBit ? 0x00 : 0x80;
+  const std::size_t bytesPerFrame = openFormat_.BytesPerFrame();
+  std::size_t at = 0;
+  int emptyFrames = 0;
+  while (at < bytes.size()) {
+    if (frameOffset_ >= frameBytes_) {
+      xmp_frame_info info{};
+      if (ended_ || !playing_ || xmp_play_frame(context_) != 0) {
+        ended_ = true;
+      } else {
+        xmp_get_frame_info(context_, &info);
+        if (!loop_ && info.loop_count > 0) ended_ = true;
+      }
+      if (ended_ || (info.buffer_size <= 0 && ++emptyFrames > kMaxEmptyFrames)) {
+        std::memset(bytes.data() + at, silence, bytes.size() - at);
+        return;
+      }
+      frame_ = static_cast<const std::uint8_t*>(info.buffer);
+      frameBytes_ = static_cast<std::size_t>(std::max(info.buffer_size, 0)) * (halfRate_ ? 2 : 1);
+      frameOffset_ = 0;
+      continue;
+    }
+    if (!halfRate_) {
+      const std::size_t n = std::min(bytes.size() - at, frameBytes_ - frameOffset_);
+      std::memcpy(bytes.data() + at, frame_ + frameOffset_, n);
+      at += n;
+      frameOffset_ += n;
+    } else {
+      // Each mixed frame goes out twice.
+      for (; at < bytes.size() && frameOffset_ < frameBytes_; ++at, ++frameOffset_) {
+        const std::size_t outFrame = frameOffset_ / bytesPerFrame;
+        bytes[at] = frame_[outFrame / 2 * bytesPerFrame + frameOffset_ % bytesPerFrame];
+      }
+    }
+  }
+}
+
+}  // namespace velquint
