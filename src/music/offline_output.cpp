@@ -48,6 +48,10 @@ void OfflineOutput::RenderUntil(PcTime now) {
   const std::uint64_t due =
       framesBefore_ + ticks / den * format_.rateHz + ticks % den * format_.rateHz / den;
   const std::size_t bytesPerFrame = format_.BytesPerFrame();
+  if (!sink_) {  // nobody listens: the time passes without mixing
+    framesRendered_ = std::max(framesRendered_, due);
+    return;
+  }
   while (framesRendered_ < due) {
     const std::size_t frames =
         static_cast<std::size_t>(std::min<std::uint64_t>(due - framesRendered_, kChunkFrames));

@@ -13,6 +13,7 @@ namespace velquint {
 class OfflineOutput final : public AudioOutput {
  public:
   using Sink = std::function<void(std::span<const std::uint8_t>)>;
+  // Without a sink the time passes and nothing is mixed.
   explicit OfflineOutput(Sink sink) : sink_(std::move(sink)) {}
 
   bool Open(Pc& pc, const AudioFormat& format, AudioSource& source,
@@ -26,6 +27,7 @@ class OfflineOutput final : public AudioOutput {
   // Mixes everything due between the start of playback and `now`.
   void RenderUntil(PcTime now);
   std::uint64_t FramesRendered() const { return framesRendered_; }
+  const AudioFormat& Format() const { return format_; }
 
  private:
   Sink sink_;

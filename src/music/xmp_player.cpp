@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "music/s3m_check.h"
 #include "music/s3m_writer.h"
@@ -62,8 +61,10 @@ bool XmpPlayer::LoadSong(Pc& /*pc*/, std::string_view fileName) {
     why = "not found, or not a file";
   } else {
     std::ifstream in(path, std::ios::binary);
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.eof()) why = "cannot be read";
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    file.resize(ec ? 0 : static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (ec || !in || in.peek() != std::char_traits<char>::eof()) why = "cannot be read";
   }
   if (why.empty() && LoadSongData(file, why)) return true;
   std::cerr << "velquint: " << fileName << ": " << why << '\n';

@@ -12,6 +12,7 @@
 #include "frontends/common/frame_picture.h"
 #include "frontends/common/png_writer.h"
 #include "music/module_player.h"
+#include "music/offline_output.h"
 #include "pc/pc.h"
 
 namespace velquint {
@@ -20,7 +21,8 @@ const char kCaptureUsage[] =
     "usage: velquint-capture --out DIR [--seed N] [--key-after-passes N | --key-at MS]"
     " [--stop-at MS]\n"
     "                        [--frames png|raw|none] [--frames-on refresh|wait] [--every N]"
-    " [--trace]\n";
+    " [--trace]\n"
+    "                        [--wav] [--video FILE]\n";
 
 namespace {
 
@@ -54,8 +56,9 @@ std::string ModeName(std::uint8_t mode) {
 
 class Capture final : public Display, public InputSource, public Observer {
  public:
-  explicit Capture(const CaptureOptions& options)
+  Capture(const CaptureOptions& options, OfflineOutput* music)
       : options_(options),
+        music_(music),
         stopAt_(Milliseconds(options.stopAtMs)),
         keyAt_(options.keyAtMs ? Milliseconds(*options.keyAtMs) : kNever),
         progress_(isatty(STDERR_FILENO) == 1) {
@@ -68,6 +71,7 @@ class Capture final : public Display, public InputSource, public Observer {
     return options_.framesOn == FrameTiming::kRefresh ? RefreshTime(refresh_) : kNever;
   }
   void ShowFrame(const Vga& vga, PcTime at) override {
+    if (music_ != nullptr) music_->RenderUntil(at);
     Frame(vga, at);
     ++refresh_;
   }
@@ -89,10 +93,12 @@ class Capture final : public Display, public InputSource, public Observer {
 
   // Observer: the trace, frames at waits, and the key after N passes.
   void OnWait(Pc& pc, std::uint32_t ms) override {
+    if (music_ != nullptr) music_->RenderUntil(pc.clock->Now());
     TraceLine(pc, "wait " + std::to_string(ms));
     if (options_.framesOn == FrameTiming::kWait) Frame(pc.vga, pc.clock->Now());
   }
   void OnPass(Pc& pc, std::uint32_t pass) override {
+    if (music_ != nullptr) music_->RenderUntil(pc.clock->Now());
     TraceLine(pc, "pass " + std::to_string(pass));
     if (options_.framesOn == FrameTiming::kWait) Frame(pc.vga, pc.clock->Now());
     if (options_.keyAfterPasses && *options_.keyAfterPasses == pass)
@@ -150,6 +156,7 @@ class Capture final : public Display, public InputSource, public Observer {
   }
 
   const CaptureOptions& options_;
+  OfflineOutput* music_;
   PcTime stopAt_;
   PcTime keyAt_;
   bool progress_;
@@ -171,13 +178,13 @@ std::variant<CaptureOptions, std::string> ParseCaptureOptions(
   bool haveOut = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view option = args[i];
-    if (option == "--trace") {
-      options.trace = true;
+    if (option == "--trace" || option == "--wav") {
+      (option == "--trace" ? options.trace : options.wav) = true;
       continue;
     }
     if (option != "--out" && option != "--seed" && option != "--key-after-passes" &&
         option != "--key-at" && option != "--stop-at" && option != "--frames" &&
-        option != "--frames-on" && option != "--every") {
+        option != "--frames-on" && option != "--every" && option != "--video") {
       return "unknown option '" + std::string(option) + "'";
     }
     if (i + 1 == args.size()) return std::string(option) + " needs a value";
@@ -223,6 +230,9 @@ std::variant<CaptureOptions, std::string> ParseCaptureOptions(
       } else {
         return bad();
       }
+    } else if (option == "--video") {
+      if (value.empty()) return bad();
+      options.video = std::filesystem::path(value);
     } else if (option == "--every") {
       if (!ParseNumber(value, options.every) || options.every < 1) return bad();
     }
@@ -230,6 +240,10 @@ std::variant<CaptureOptions, std::string> ParseCaptureOptions(
   if (!haveOut) return std::string("--out DIR is required");
   if (options.keyAfterPasses && options.keyAtMs) {
     return std::string("--key-after-passes and --key-at cannot be used together");
+  }
+  if (options.video && (options.frames != FrameFormat::kPng ||
+                        options.framesOn != FrameTiming::kRefresh || options.every != 1)) {
+    return std::string("--video needs the PNG frames of every refresh");
   }
   return options;
 }
@@ -252,9 +266,9 @@ bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error) {
   return true;
 }
 
-int RunCapture(const CaptureOptions& options, ModulePlayer& player) {
+int RunCapture(const CaptureOptions& options, ModulePlayer& player, OfflineOutput* music) {
   Pc pc;
-  auto capture = std::make_unique<Capture>(options);
+  auto capture = std::make_unique<Capture>(options, music);
   pc.display = capture.get();
   pc.input = capture.get();
   pc.observer = capture.get();

@@ -13,6 +13,7 @@
 namespace velquint {
 
 class ModulePlayer;
+class OfflineOutput;
 
 enum class FrameFormat { kPng, kRaw, kNone };
 enum class FrameTiming { kRefresh, kWait };
@@ -27,6 +28,8 @@ struct CaptureOptions {
   FrameTiming framesOn = FrameTiming::kRefresh;
   std::uint32_t every = 1;
   bool trace = false;
+  bool wav = false;                            // DIR/music.wav
+  std::optional<std::filesystem::path> video;  // frames and music through ffmpeg
 };
 
 // The exit code of a run that --stop-at ended.
@@ -43,7 +46,8 @@ std::variant<CaptureOptions, std::string> ParseCaptureOptions(
 // Creates the output folder (and frames/) and checks it can be written; false with a message.
 bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error);
 
-// Runs the whole demo with `player`; returns its exit code.
-int RunCapture(const CaptureOptions& options, ModulePlayer& player);
+// Runs the whole demo with `player`; returns its exit code. With `music`, the player's offline
+// output is mixed up to the virtual time at every frame and wait.
+int RunCapture(const CaptureOptions& options, ModulePlayer& player, OfflineOutput* music = nullptr);
 
 }  // namespace velquint

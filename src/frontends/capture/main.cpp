@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frontends/capture/capture.h"
-#include "music/silent_player.h"
+#include "frontends/capture/capture_audio.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -20,6 +20,16 @@ int main(int argc, char** argv) {
     std::cerr << "velquint-capture: " << error << '\n' << velquint::kCaptureUsage;
     return velquint::kUsageExitCode;
   }
-  velquint::SilentPlayer player;
-  return velquint::RunCapture(std::get<velquint::CaptureOptions>(parsed), player);
+  const auto& options = std::get<velquint::CaptureOptions>(parsed);
+  velquint::CaptureMusic music(options);
+  if (!music.error().empty()) {
+    std::cerr << "velquint-capture: " << music.error() << '\n';
+    return velquint::kUsageExitCode;
+  }
+  const int code = velquint::RunCapture(options, music.player(), &music.output());
+  if (!music.Finish(error)) {
+    std::cerr << "velquint-capture: " << error << '\n';
+    return code == 0 ? 1 : code;
+  }
+  return code;
 }

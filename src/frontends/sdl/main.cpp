@@ -1,7 +1,9 @@
+#include "frontends/sdl/audio_device.h"
 #include "frontends/sdl/window.h"
-#include "music/silent_player.h"
+#include "music/xmp_player.h"
 
 int main() {
-  velquint::SilentPlayer player;
+  velquint::SdlAudioDevice audio;
+  velquint::XmpPlayer player(audio);
   return velquint::RunWindow(player);
 }

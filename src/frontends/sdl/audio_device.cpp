@@ -1,0 +1,114 @@
+#include "frontends/sdl/audio_device.h"
+
+#include <dlfcn.h>
+
+#include <iostream>
+
+namespace velquint {
+namespace {
+
+// About 23 ms at 45,454 Hz: short enough to start at once, long enough not to drop out.
+constexpr Uint16 kDeviceBufferFrames = 1024;
+
+// ALSA prints its own error lines on a machine without a card; they say nothing the probe lines
+// do not. SDL loads libasound itself, so its error handler is set through the same library.
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (alsa == nullptr) return;  // no ALSA: nothing to silence; the handle stays loaded
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(IgnoreAlsaError);
+  }
+}
+
+std::string Describe(const AudioFormat& format) {
+  return std::to_string(format.rateHz) + " Hz, " + (format.channels == 2 ? "stereo" : "mono") +
+         ", " + (format.sixteenBit ? "16-bit" : "8-bit");
+}
+
+}  // namespace
+
+bool SdlAudioDevice::Open(Pc& /*pc*/, const AudioFormat& format, AudioSource& source,
+                          std::vector<std::string>& progress) {
+  Close();
+  if (!subsystemStarted_) {
+    SilenceAlsa();
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    progress.push_back(std::string(" Probing for a sound output (driver ") +
+                       (asked != nullptr && *asked != 0 ? asked : "chosen by SDL") + ") ...");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::cerr << "velquint: no audio driver starts: " << SDL_GetError() << '\n';
+      progress.push_back(" No audio driver starts.");
+      return false;
+    }
+    subsystemStarted_ = true;
+  }
+  const char* driver = SDL_GetCurrentAudioDriver();
+  progress.push_back(std::string(" Trying driver '") + (driver != nullptr ? driver : "?") +
+                     "', default device, " + Describe(format) + " ...");
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(format.rateHz);
+  want.format = format.sixteenBit ? AUDIO_S16SYS : AUDIO_U8;
+  want.channels = format.channels;
+  want.samples = kDeviceBufferFrames;
+  want.callback = &SdlAudioDevice::Callback;
+  want.userdata = this;
+  source_ = &source;
+  // No changes allowed: SDL converts our rate and format to the device's.
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    std::cerr << "velquint: no audio device opens: " << SDL_GetError() << '\n';
+    progress.push_back(" No sound output opens.");
+    source_ = nullptr;
+    return false;
+  }
+  char* name = nullptr;
+  SDL_AudioSpec native{};
+  std::string line = " Sound output open: mixing at " + std::to_string(have.freq) + " Hz";
+  if (SDL_GetDefaultAudioInfo(&name, &native, 0) == 0) {
+    line += ", the device plays " + std::to_string(native.freq) + " Hz";
+    SDL_free(name);
+  }
+  progress.push_back(line + ".");
+  return true;
+}
+
+void SdlAudioDevice::Callback(void* self, Uint8* stream, int bytes) {
+  auto* device = static_cast<SdlAudioDevice*>(self);
+  device->source_->Fill({stream, static_cast<std::size_t>(bytes)});
+}
+
+void SdlAudioDevice::Resume() {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlAudioDevice::Pause() {
+  // SDL takes the device's lock to pause it: no callback runs after this returns.
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+}
+
+void SdlAudioDevice::Close() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+  source_ = nullptr;
+  if (subsystemStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystemStarted_ = false;
+  }
+}
+
+void SdlAudioDevice::Lock() {
+  if (device_ != 0) SDL_LockAudioDevice(device_);
+}
+
+void SdlAudioDevice::Unlock() {
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
+}  // namespace velquint

@@ -1,0 +1,34 @@
+// The window's sound: an SDL audio device that pulls the player's mix on SDL's audio thread,
+// the way the sound card's interrupt asked the DOS player for the next buffer.
+#pragma once
+
+#include <SDL.h>
+
+#include "music/audio_output.h"
+
+namespace velquint {
+
+class SdlAudioDevice final : public AudioOutput {
+ public:
+  SdlAudioDevice() = default;
+  ~SdlAudioDevice() override { Close(); }
+  SdlAudioDevice(const SdlAudioDevice&) = delete;
+  SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+  bool Open(Pc& pc, const AudioFormat& format, AudioSource& source,
+            std::vector<std::string>& progress) override;
+  void Resume() override;
+  void Pause() override;
+  void Close() override;
+  void Lock() override;
+  void Unlock() override;
+
+ private:
+  static void Callback(void* self, Uint8* stream, int bytes);
+
+  SDL_AudioDeviceID device_ = 0;
+  bool subsystemStarted_ = false;
+  AudioSource* source_ = nullptr;
+};
+
+}  // namespace velquint
