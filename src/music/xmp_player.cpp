@@ -17,16 +17,27 @@ constexpr int kInitFailureExitCode = 1;
 // libxmp sometimes makes a frame of no samples (a zero-length tick); a few in a row are fine.
 constexpr int kMaxEmptyFrames = 16;
 
-// With the song's end at its last entry, end marks before that entry are skipped like markers.
-std::vector<std::uint8_t> WithoutEarlyEndMarks(std::vector<std::uint8_t> file) {
+// The order list as libxmp is given it. With the song's end at its last entry, end marks before
+// that entry are skipped like markers. Markers at the head of the list move to its end mark:
+// libxmp 4.5.0 loops such a song to the right order but plays it silent from then on.
+std::vector<std::uint8_t> OrdersForLibxmp(std::vector<std::uint8_t> file, bool atFirstEndMark) {
   const std::size_t orders = ReadLe16(&file[kS3mOrderCountOffset]);
   const auto first = file.begin() + kS3mHeaderBytes;
   const auto list = std::span(first, first + static_cast<std::ptrdiff_t>(orders));
-  const auto last = std::find_if(list.rbegin(), list.rend(), [](std::uint8_t order) {
-    return order != kS3mOrderMarker && order != kS3mOrderEnd;
-  });
-  for (auto it = last; it != list.rend(); ++it) {
-    if (*it == kS3mOrderEnd) *it = kS3mOrderMarker;
+  const auto isMark = [](std::uint8_t order) {
+    return order == kS3mOrderMarker || order == kS3mOrderEnd;
+  };
+  if (!atFirstEndMark) {
+    const auto last = std::find_if_not(list.rbegin(), list.rend(), isMark);
+    for (auto it = last; it != list.rend(); ++it) {
+      if (*it == kS3mOrderEnd) *it = kS3mOrderMarker;
+    }
+  }
+  const auto head = std::find_if(list.begin(), list.end(),
+                                 [](std::uint8_t order) { return order != kS3mOrderMarker; });
+  if (head != list.begin() && head != list.end() && *head != kS3mOrderEnd) {
+    const auto end = std::find(head, list.end(), kS3mOrderEnd);
+    std::rotate(list.begin(), head, end);
   }
   return file;
 }
@@ -155,8 +166,7 @@ bool XmpPlayer::StartPlayback(bool& stereo, bool& sixteenBit, bool halfRate) {
     if (!outputOpen_) return false;
     openFormat_ = format_;
   }
-  // libxmp ends the song at the first end mark; without one, at the list's last entry.
-  if (!LoadIntoLibxmp(atFirstEndMark_ ? song_ : WithoutEarlyEndMarks(song_))) return false;
+  if (!LoadIntoLibxmp(OrdersForLibxmp(song_, atFirstEndMark_))) return false;
   int flags = 0;
   if (!format_.sixteenBit) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
   if (format_.channels == 1) flags |= XMP_FORMAT_MONO;
