@@ -1,0 +1,134 @@
+// The music through the programs themselves: the capture's WAV and video, and the real
+// velquint with SDL's disk audio driver and with no audio device at all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "support/process.h"
+
+namespace velquint {
+namespace {
+
+using testing::ProcessResult;
+using testing::ReadFile;
+using testing::RunIn;
+using testing::ScratchFolder;
+
+const std::string kCapture = VELQUINT_CAPTURE_EXE;
+const std::string kVelquint = std::string(VELQUINT_BINARY_DIR) + "/velquint";
+constexpr std::uint64_t kRateHz = 45454;
+constexpr char kReport[] = " 'Rain Over Velquint' loaded ... (was saved with ST3.20)\n";
+
+std::uint32_t Le32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
+         static_cast<std::uint8_t>(b[at + 2]) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+}
+
+// The virtual time of the trace's last line, in milliseconds.
+double ExitTimeMs(const std::string& trace) {
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(trace, m, std::regex(R"(([0-9.]+) exit 0\n$)"))) << trace;
+  return m.empty() ? 0 : std::stod(m[1]);
+}
+
+TEST(CaptureMusic, WavHoldsTheMixFromPlaybackToStopMusic) {
+  ScratchFolder folder;
+  const ProcessResult run =
+      RunIn(folder.path(), kCapture + " --out out --frames none --trace --wav --key-at 16000");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, std::string(kReport).size()), kReport);
+  const std::string wav = ReadFile(folder.path() / "out" / "music.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le32(wav, 24), kRateHz);
+  EXPECT_EQ(Le32(wav, 22) & 0xFFFF, 2u) << "stereo";
+  EXPECT_EQ(Le32(wav, 34) & 0xFFFF, 8u) << "8-bit";
+  EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
+  // Playback starts before the first wait, at 0, and stops with the exit.
+  const double ms = ExitTimeMs(ReadFile(folder.path() / "out" / "trace.txt"));
+  const auto ticks = static_cast<std::uint64_t>(std::llround(ms * 3000));  // 1/3,000,000 s
+  const std::uint64_t frames = ticks * kRateHz / 3'000'000;
+  EXPECT_EQ((wav.size() - 44) / 2, frames);
+  std::size_t loud = 0;
+  for (std::size_t i = 44; i < wav.size(); ++i) loud += static_cast<std::uint8_t>(wav[i]) != 0x80;
+  EXPECT_GT(loud, (wav.size() - 44) / 2) << "mostly silence";
+}
+
+TEST(CaptureMusic, WithoutTheSongTheCaptureFailsLikeTheDemo) {
+  ScratchFolder folder;
+  std::filesystem::remove(folder.path() / "velquint.dat");
+  const ProcessResult run = RunIn(folder.path(), kCapture + " --out out --frames none --trace");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "The File VELQUINT.DAT Should've Been Here...\n"
+            "Or Maybe You Just Don't Have Enough EMS Memory...\n");
+  EXPECT_EQ(ReadFile(folder.path() / "out" / "trace.txt").find("mode 13"), std::string::npos);
+}
+
+TEST(CaptureMusic, VideoHoldsFramesAndSound) {
+  if (std::system("command -v ffprobe > /dev/null") != 0) GTEST_SKIP() << "no ffprobe";
+  ScratchFolder folder;
+  const ProcessResult run =
+      RunIn(folder.path(), kCapture + " --out out --video demo.mp4 --stop-at 4000");
+  ASSERT_EQ(run.exitCode, 124) << run.err;
+  const ProcessResult probe =
+      RunIn(folder.path(),
+            "ffprobe -v error -show_entries stream=codec_type -show_entries format=duration "
+            "-of default=nw=1 demo.mp4");
+  ASSERT_EQ(probe.exitCode, 0) << probe.err;
+  EXPECT_NE(probe.out.find("codec_type=video"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(probe.out, m, std::regex(R"(duration=([0-9.]+))")));
+  EXPECT_NEAR(std::stod(m[1]), 4.0, 0.2);
+}
+
+TEST(CaptureMusic, VideoWithoutFfmpegIsAClearError) {
+  ScratchFolder folder;
+  const ProcessResult run =
+      RunIn(folder.path(), "PATH=/nonexistent " + kCapture + " --out out --video demo.mp4");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("--video needs ffmpeg"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(VelquintSound, DiskDriverWritesAudibleSound) {
+  ScratchFolder folder;
+  // The demo runs until it is stopped; three seconds of the real clock are plenty.
+  const ProcessResult run =
+      RunIn(folder.path(),
+            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw SDL_VIDEODRIVER=offscreen "
+            "timeout -s KILL 3 " +
+                kVelquint);
+  EXPECT_EQ(run.out.substr(0, std::string(kReport).size()), kReport);
+  EXPECT_NE(run.out.find(" Sound output open"), std::string::npos) << run.out;
+  const std::string sound = ReadFile(folder.path() / "sound.raw");
+  ASSERT_GT(sound.size(), kRateHz) << "less than half a second of sound";
+  std::size_t loud = 0;
+  for (char c : sound) loud += static_cast<std::uint8_t>(c) != 0x80;
+  EXPECT_GT(loud, sound.size() / 2);
+}
+
+TEST(VelquintSound, NoAudioDeviceGivesTheDemosLineAndCodeZero) {
+  ScratchFolder folder;
+  const ProcessResult run =
+      RunIn(folder.path(),
+            "SDL_AUDIODRIVER=alsa AUDIODEV=velquint-no-such-device SDL_VIDEODRIVER=offscreen "
+            "timeout -s KILL 20 " +
+                kVelquint);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.out.substr(0, std::string(kReport).size()), kReport);
+  const std::string probe = run.out.substr(std::string(kReport).size());
+  EXPECT_TRUE(
+      std::regex_match(probe, std::regex("( [^\n]*\n)+ SoundBlaster not found sorry ... \n")))
+      << probe;
+  EXPECT_NE(probe.find("alsa"), std::string::npos) << "the probe names its driver";
+  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace velquint
