@@ -21,7 +21,7 @@ struct AudioFormat {
   friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
 };
 
-// Makes the samples; called on the output's thread, under its lock.
+// Makes the samples; called on the output's thread, never while the output is paused.
 class AudioSource {
  public:
   virtual ~AudioSource() = default;
@@ -40,9 +40,6 @@ class AudioOutput {
   virtual void Pause() = 0;
   // Does nothing when not open.
   virtual void Close() = 0;
-  // Keeps Fill from running while the caller changes what it reads.
-  virtual void Lock() = 0;
-  virtual void Unlock() = 0;
 };
 
 }  // namespace velquint

@@ -21,8 +21,6 @@ class OfflineOutput final : public AudioOutput {
   void Resume() override;
   void Pause() override;
   void Close() override;
-  void Lock() override {}
-  void Unlock() override {}
 
   // Mixes everything due between the start of playback and `now`.
   void RenderUntil(PcTime now);

@@ -8,21 +8,15 @@
 namespace velquint {
 namespace {
 
-constexpr std::size_t kParagraphBytes = 16;
 constexpr std::size_t kMaxOrders = 254;
 constexpr std::size_t kMaxInstruments = 255;
 constexpr std::size_t kMaxPatterns = 255;
 constexpr std::uint8_t kMaxSampleType = 7;  // 2..7 are AdLib instruments
-constexpr std::uint8_t kSampleType = 1;
-constexpr std::uint8_t kLoopFlag = 1;
 constexpr std::uint8_t kStereoFlag = 2;
 constexpr std::uint8_t kSixteenBitFlag = 4;
 constexpr std::uint8_t kMaxOctave = 7;
 constexpr std::uint8_t kMaxSemitone = 11;
 constexpr std::uint8_t kMinInitialTempo = 32;
-constexpr std::uint8_t kEntryHasNote = 0x20;
-constexpr std::uint8_t kEntryHasVolume = 0x40;
-constexpr std::uint8_t kEntryHasCommand = 0x80;
 
 std::string Numbered(const char* what, std::size_t i, const char* problem) {
   return std::string(what) + " " + std::to_string(i + 1) + " " + problem;
@@ -51,10 +45,11 @@ std::string CheckPattern(std::span<const std::uint8_t> file, std::size_t index,
       ++rows;
       continue;
     }
-    const std::size_t need = ((what & kEntryHasNote) ? 2 : 0) + ((what & kEntryHasVolume) ? 1 : 0) +
-                             ((what & kEntryHasCommand) ? 2 : 0);
+    const std::size_t need = ((what & kS3mEntryHasNote) ? 2 : 0) +
+                             ((what & kS3mEntryHasVolume) ? 1 : 0) +
+                             ((what & kS3mEntryHasCommand) ? 2 : 0);
     if (at + need > packed.size()) return Numbered("pattern", index, "has a cut-off entry");
-    if ((what & kEntryHasNote) && !ValidNote(packed[at])) {
+    if ((what & kS3mEntryHasNote) && !ValidNote(packed[at])) {
       return Numbered("pattern", index, "has an invalid note");
     }
     at += need;
@@ -70,20 +65,21 @@ std::string CheckInstrument(std::span<const std::uint8_t> file, std::size_t inde
   const std::uint8_t* header = &file[offset];
   const std::uint8_t type = header[0];
   if (type > kMaxSampleType) return Numbered("instrument", index, "has an unknown type");
-  if (type != kSampleType) return {};
+  if (type != kS3mSampleType) return {};
   const std::uint32_t length = ReadLe32(header + 0x10);
   const std::uint32_t loopBegin = ReadLe32(header + 0x14);
   const std::uint32_t loopEnd = ReadLe32(header + 0x18);
   const std::uint8_t flags = header[0x1F];
   const std::uint64_t dataAt =
-      (static_cast<std::uint64_t>(header[0x0D]) << 16 | ReadLe16(header + 0x0E)) * kParagraphBytes;
+      (static_cast<std::uint64_t>(header[0x0D]) << 16 | ReadLe16(header + 0x0E)) *
+      kS3mParagraphBytes;
   std::uint64_t bytes = length;
   if (flags & kSixteenBitFlag) bytes *= 2;
   if (flags & kStereoFlag) bytes *= 2;
   if (length > 0 && dataAt + bytes > file.size()) {
     return Numbered("sample", index, "runs past the end of the file");
   }
-  if ((flags & kLoopFlag) && length > 0 && (loopBegin >= loopEnd || loopEnd > length)) {
+  if ((flags & kS3mLoopFlag) && length > 0 && (loopBegin >= loopEnd || loopEnd > length)) {
     return Numbered("sample", index, "has a loop outside its data");
   }
   return {};
@@ -124,11 +120,11 @@ std::string CheckS3mStructure(std::span<const std::uint8_t> file) {
   }
   if (!playable) return "has no pattern to play";
   for (std::size_t i = 0; i < instruments; ++i) {
-    const std::size_t at = ReadLe16(&file[instrumentPointers + 2 * i]) * kParagraphBytes;
+    const std::size_t at = ReadLe16(&file[instrumentPointers + 2 * i]) * kS3mParagraphBytes;
     if (std::string problem = CheckInstrument(file, i, at); !problem.empty()) return problem;
   }
   for (std::size_t i = 0; i < patterns; ++i) {
-    const std::size_t at = ReadLe16(&file[patternPointers + 2 * i]) * kParagraphBytes;
+    const std::size_t at = ReadLe16(&file[patternPointers + 2 * i]) * kS3mParagraphBytes;
     if (at == 0) continue;  // an empty pattern
     if (std::string problem = CheckPattern(file, i, at); !problem.empty()) return problem;
   }

@@ -6,17 +6,11 @@
 namespace velquint {
 namespace {
 
-constexpr std::size_t kParagraphBytes = 16;
 constexpr std::uint16_t kUnsignedSamples = 2;
 constexpr std::uint8_t kUltraClick = 16;
 constexpr std::uint8_t kUnusedChannel = 0xFF;
 constexpr std::uint8_t kRightChannelsFirst = 8;
 constexpr std::uint8_t kPanGiven = 0x20;
-constexpr std::uint8_t kSampleType = 1;
-constexpr std::uint8_t kLoopFlag = 1;
-constexpr std::uint8_t kEntryHasNote = 0x20;
-constexpr std::uint8_t kEntryHasVolume = 0x40;
-constexpr std::uint8_t kEntryHasCommand = 0x80;
 
 class Writer {
  public:
@@ -37,8 +31,8 @@ class Writer {
   void Zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
   // Pads to the next paragraph and returns its parapointer.
   std::uint32_t Align() {
-    bytes.resize((bytes.size() + kParagraphBytes - 1) / kParagraphBytes * kParagraphBytes);
-    return static_cast<std::uint32_t>(bytes.size() / kParagraphBytes);
+    bytes.resize((bytes.size() + kS3mParagraphBytes - 1) / kS3mParagraphBytes * kS3mParagraphBytes);
+    return static_cast<std::uint32_t>(bytes.size() / kS3mParagraphBytes);
   }
   void Put16(std::size_t at, std::uint16_t v) {
     bytes[at] = static_cast<std::uint8_t>(v);
@@ -59,16 +53,16 @@ void WritePattern(Writer& w, const S3mPattern& pattern, int channelCount) {
       const S3mCell& cell = row[c];
       if (IsEmpty(cell)) continue;
       std::uint8_t what = static_cast<std::uint8_t>(c);
-      if (cell.note != kS3mNoNote || cell.instrument != 0) what |= kEntryHasNote;
-      if (cell.volume != kS3mNoVolume) what |= kEntryHasVolume;
-      if (cell.command != 0) what |= kEntryHasCommand;
+      if (cell.note != kS3mNoNote || cell.instrument != 0) what |= kS3mEntryHasNote;
+      if (cell.volume != kS3mNoVolume) what |= kS3mEntryHasVolume;
+      if (cell.command != 0) what |= kS3mEntryHasCommand;
       w.U8(what);
-      if (what & kEntryHasNote) {
+      if (what & kS3mEntryHasNote) {
         w.U8(cell.note);
         w.U8(cell.instrument);
       }
-      if (what & kEntryHasVolume) w.U8(cell.volume);
-      if (what & kEntryHasCommand) {
+      if (what & kS3mEntryHasVolume) w.U8(cell.volume);
+      if (what & kS3mEntryHasCommand) {
         w.U8(cell.command);
         w.U8(cell.info);
       }
@@ -134,7 +128,7 @@ std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
     w.Put16(instrumentPointers + 2 * i, static_cast<std::uint16_t>(w.Align()));
     sampleHeaders.push_back(w.bytes.size());
     const bool used = !s.data.empty();
-    w.U8(used ? kSampleType : 0);
+    w.U8(used ? kS3mSampleType : 0);
     w.Text(s.fileName, 12);
     w.Zeros(3);  // data parapointer, filled in below
     w.U32(static_cast<std::uint32_t>(s.data.size()));
@@ -143,7 +137,7 @@ std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
     w.U8(s.volume);
     w.U8(0);
     w.U8(0);  // not packed
-    w.U8(s.loop ? kLoopFlag : 0);
+    w.U8(s.loop ? kS3mLoopFlag : 0);
     w.U32(s.c2spdHz);
     w.Zeros(4);
     w.U16(used ? 1 : 0);  // Int:Gp

@@ -84,6 +84,13 @@ inline constexpr std::size_t kS3mChannelSettingsOffset = 0x40;
 inline constexpr std::uint8_t kS3mModuleType = 0x10;
 inline constexpr std::uint8_t kS3mPanTableFollows = 0xFC;
 inline constexpr std::size_t kS3mInstrumentBytes = 80;
+inline constexpr std::size_t kS3mParagraphBytes = 16;  // a parapointer's unit
+inline constexpr std::uint8_t kS3mSampleType = 1;
+inline constexpr std::uint8_t kS3mLoopFlag = 1;
+// A packed pattern entry's first byte: the channel, and which fields follow.
+inline constexpr std::uint8_t kS3mEntryHasNote = 0x20;
+inline constexpr std::uint8_t kS3mEntryHasVolume = 0x40;
+inline constexpr std::uint8_t kS3mEntryHasCommand = 0x80;
 inline constexpr std::size_t kS3mPanTableBytes = 32;
 
 std::vector<std::uint8_t> WriteS3m(const S3mSong& song);

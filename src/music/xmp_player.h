@@ -1,6 +1,6 @@
 // The module player on libxmp: the twelve operations the demo calls, mixing into an AudioOutput.
 // libxmp's context has no locks: the output's thread mixes, and every other call on the context
-// is made while the output is paused or locked.
+// is made while the output is paused (or before it opens).
 #pragma once
 
 #include <xmp.h>

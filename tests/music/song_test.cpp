@@ -74,9 +74,9 @@ TEST(Song, SamplesAreUsedSynthesisedAndPatternsAvoidWhatLibxmpPlaysWrongly) {
     for (std::size_t i = at + 2; i < end;) {
       const std::uint8_t what = song[i++];
       if (what == 0) continue;
-      if (what & 0x20) i += 2;
-      if (what & 0x40) ++i;
-      if (what & 0x80) {
+      if (what & kS3mEntryHasNote) i += 2;
+      if (what & kS3mEntryHasVolume) ++i;
+      if (what & kS3mEntryHasCommand) {
         const std::uint8_t command = song[i];
         const std::uint8_t info = song[i + 1];
         i += 2;

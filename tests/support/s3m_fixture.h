@@ -79,8 +79,6 @@ class FakeOutput final : public AudioOutput {
     open = false;
     source = nullptr;
   }
-  void Lock() override {}
-  void Unlock() override {}
 
   // The next `frames` frames, as the device's thread would take them.
   std::vector<std::uint8_t> Pull(std::size_t frames) {

@@ -103,12 +103,4 @@ void SdlAudioDevice::Close() {
   }
 }
 
-void SdlAudioDevice::Lock() {
-  if (device_ != 0) SDL_LockAudioDevice(device_);
-}
-
-void SdlAudioDevice::Unlock() {
-  if (device_ != 0) SDL_UnlockAudioDevice(device_);
-}
-
 }  // namespace velquint

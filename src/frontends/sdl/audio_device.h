@@ -20,8 +20,6 @@ class SdlAudioDevice final : public AudioOutput {
   void Resume() override;
   void Pause() override;
   void Close() override;
-  void Lock() override;
-  void Unlock() override;
 
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
