@@ -209,10 +209,11 @@ class Window : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
-  // The demo's environment: this X server, no Wayland, and no leak report from the graphics
-  // driver's own allocations in the sanitizer build.
+  // The demo's environment: this X server, no Wayland, SDL's silent audio driver (a test
+  // machine may have no sound card, and without one the demo ends before its window), and no
+  // leak report from the graphics driver's own allocations in the sanitizer build.
   std::vector<std::string> Environment(const XServer& x) const {
-    return {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+    return {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
             "ASAN_OPTIONS=detect_leaks=0"};
   }
 
