@@ -1,4 +1,4 @@
-// How many times faster than real time the capture records 60 s of the demo.
+// How many times faster than real time the capture records 60 s of the demo, with its song.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -6,37 +6,53 @@
 #include <string>
 
 #include "frontends/capture/capture.h"
-#include "music/silent_player.h"
+#include "frontends/capture/capture_audio.h"
 
 namespace velquint {
 namespace {
 
 constexpr std::int64_t kVirtualMs = 60000;
 
-void CaptureSixtySeconds(benchmark::State& state, FrameFormat frames) {
+// Runs in a folder of its own holding the song the build made next to this program.
+void CaptureSixtySeconds(benchmark::State& state, FrameFormat frames, bool wav) {
+  const auto song = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velquint.dat";
   std::string pattern = (std::filesystem::temp_directory_path() / "velquint-bench-XXXXXX").string();
   const std::filesystem::path dir = mkdtemp(pattern.data());
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::copy_file(song, dir / "velquint.dat");
+  std::filesystem::current_path(dir);
   CaptureOptions options;
-  options.outDir = dir;
+  options.outDir = dir / "out";
   options.seed = 1;
   options.stopAtMs = kVirtualMs;
   options.frames = frames;
+  options.wav = wav;
   std::string error;
   if (!PrepareCaptureFolder(options, error)) state.SkipWithError(error.c_str());
   for (auto _ : state) {
-    SilentPlayer player;
-    benchmark::DoNotOptimize(RunCapture(options, player));
+    CaptureMusic music(options);
+    benchmark::DoNotOptimize(RunCapture(options, music.player(), &music.output()));
+    music.Finish(error);
   }
   state.counters["x_realtime"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kVirtualMs / 1000.0, benchmark::Counter::kIsRate);
+  std::filesystem::current_path(previous);
   std::filesystem::remove_all(dir);
 }
 
-void BM_CaptureNoFrames(benchmark::State& state) { CaptureSixtySeconds(state, FrameFormat::kNone); }
-void BM_CapturePngFrames(benchmark::State& state) { CaptureSixtySeconds(state, FrameFormat::kPng); }
+void BM_CaptureNoFrames(benchmark::State& state) {
+  CaptureSixtySeconds(state, FrameFormat::kNone, false);
+}
+void BM_CaptureNoFramesWithWav(benchmark::State& state) {
+  CaptureSixtySeconds(state, FrameFormat::kNone, true);
+}
+void BM_CapturePngFrames(benchmark::State& state) {
+  CaptureSixtySeconds(state, FrameFormat::kPng, false);
+}
 
 BENCHMARK(BM_CaptureNoFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CapturePngFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CaptureNoFramesWithWav)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CapturePngFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 }  // namespace velquint
