@@ -10,19 +10,13 @@
 namespace velquint {
 namespace {
 
+using testing::Lines;
 using testing::ProcessResult;
 using testing::ReadFile;
 using testing::RunIn;
 using testing::ScratchFolder;
 
 const std::string kCapture = VELQUINT_CAPTURE_EXE;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 int CountLines(const std::vector<std::string>& lines, const std::string& word) {
   int n = 0;

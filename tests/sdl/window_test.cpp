@@ -20,10 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/process.h"
+
 namespace velquint {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Lines;
+using testing::ReadFile;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -57,20 +61,6 @@ const char* const kCredits[] = {
     "GREAT Music By Pelto & Sarvonek.",
     "C'ya All At The Next Compo...",
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A command's standard output (the shell runs it).
 std::string Output(const std::string& command) {
