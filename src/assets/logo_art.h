@@ -24,6 +24,7 @@
 
 #include "assets/distance_peel.h"
 #include "assets/logo_picture.h"
+#include "assets/scene_palette.h"
 
 namespace velquint {
 
@@ -34,13 +35,6 @@ inline constexpr char kLogoArtBackground = '.';
 inline constexpr char kLogoArtGold = '#';
 inline constexpr char kLogoArtSide = '+';
 inline constexpr char kLogoArtEngraved = 'o';
-
-// Palette entries of the logo: a ramp from dark (1) to pale (46), then three dark browns.
-inline constexpr std::uint8_t kLogoRampDarkest = 1;
-inline constexpr std::uint8_t kLogoRampPalest = 46;
-inline constexpr std::uint8_t kLogoShadowBrown = 47;
-inline constexpr std::uint8_t kLogoFloorBrown = 48;
-inline constexpr std::uint8_t kLogoLitBrown = 49;
 
 inline constexpr int kLogoBevelPixels = 3;
 inline constexpr int kSideDarkening = 3;

@@ -10,8 +10,6 @@ struct Rgb {
   std::uint8_t r, g, b;
 };
 
-constexpr int kLogoRampFirst = 1;
-constexpr int kLogoRampLast = 46;
 constexpr Rgb kLogoRampDark{4, 3, 7};
 constexpr Rgb kLogoRampLight{63, 63, 18};
 constexpr std::array<Rgb, 3> kLogoBrowns = {{{8, 6, 4}, {9, 5, 8}, {12, 8, 10}}};  // 47..49
@@ -42,11 +40,11 @@ constexpr Rgb LogoRampEntry(int i, int steps) {
 
 constexpr PaletteBuffer MakeScenePalette() {
   PaletteBuffer p{};
-  const int steps = kLogoRampLast - kLogoRampFirst;
+  const int steps = kLogoRampPalest - kLogoRampDarkest;
   for (int i = 0; i <= steps; ++i) {
-    Set(p, kLogoRampFirst + i, LogoRampEntry(i, steps));
+    Set(p, kLogoRampDarkest + i, LogoRampEntry(i, steps));
   }
-  for (int i = 0; i < 3; ++i) Set(p, kLogoRampLast + 1 + i, kLogoBrowns[i]);
+  for (int i = 0; i < 3; ++i) Set(p, kLogoShadowBrown + i, kLogoBrowns[i]);
   for (int i = 0; i < 7; ++i) Set(p, kLetterShadeFirst + i, kLetterShades[i]);
   // White at 224 down to black at 255, with one odd step between 239 (33) and 240 (30).
   for (int k = 0; k < 32; ++k) {
