@@ -9,37 +9,12 @@
 #include "assets/title_font.h"
 #include "demo/title_cards.h"
 #include "pc/pc.h"
+#include "support/scripted_random.h"
 
 namespace velquint {
 namespace {
 
-// Hands out a fixed list of draws and keeps the bounds it was asked for. Then it goes on with
-// `after` if given; running dry without one is a fault in the script, and it answers 0, which
-// moves every direction on towards an edge.
-class ScriptedRandom : public RandomSource {
- public:
-  explicit ScriptedRandom(std::vector<uint32_t> draws, RandomSource* after = nullptr)
-      : draws_(std::move(draws)), after_(after) {}
-  uint32_t Below(uint32_t n) override {
-    if (next_ == draws_.size() && after_ != nullptr) return after_->Below(n);
-    bounds.push_back(n);
-    if (next_ == draws_.size()) {
-      ADD_FAILURE() << "script ran dry at draw " << next_;
-      return 0;
-    }
-    const uint32_t value = draws_[next_++];
-    EXPECT_LT(value, n) << "scripted draw " << next_ - 1 << " out of range";
-    return value;
-  }
-  double Real() override { return 0.0; }
-  bool Finished() const { return next_ == draws_.size(); }
-  std::vector<uint32_t> bounds;
-
- private:
-  std::vector<uint32_t> draws_;
-  RandomSource* after_;
-  size_t next_ = 0;
-};
+using testing::ScriptedRandom;
 
 std::vector<BoltPoint> Points(const BoltPointList& list) {
   return {list.points.begin(), list.points.begin() + list.count};
@@ -168,9 +143,9 @@ TEST_F(Fixture, TraceBoltMovesEachCodeWithinItsRanges) {
     SCOPED_TRACE(::testing::Message()
                  << "code " << c.code << " draws " << c.drawX << "," << c.drawY);
     list.count = 0;
-    ScriptedRandom random({c.drawX, c.drawY});
+    auto random = ScriptedRandom::Values({c.drawX, c.drawY});
     TraceBolt(list, *screen, random, 100, 100, c.endX, c.endY, c.code, 5);
-    EXPECT_EQ(random.bounds, (std::vector<uint32_t>{c.boundX, c.boundY}));
+    EXPECT_EQ(random.Bounds(), (std::vector<uint32_t>{c.boundX, c.boundY}));
     EXPECT_TRUE(random.Finished());
     ASSERT_EQ(list.count, std::max(std::abs(c.endX - 100), std::abs(c.endY - 100)));
     EXPECT_EQ(list.points[0], (BoltPoint{100, 100}));
@@ -218,7 +193,7 @@ TEST_F(Fixture, TraceBoltStopsWhereItsRulesSay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     list.count = 0;
-    ScriptedRandom random(c.draws);
+    auto random = ScriptedRandom::Values(c.draws);
     TraceBolt(list, *screen, random, c.startX, c.startY, c.targetX, c.targetY, c.code, 5);
     EXPECT_TRUE(random.Finished());
     EXPECT_EQ(Points(list), c.expected);
@@ -233,39 +208,39 @@ TEST_F(Fixture, TraceBoltTracesNothingForCallsWithoutAnEnd) {
   const GuardCase cases[] = {{-1, 5}, {9, 5}, {200, 5}, {7, 0}, {7, -3}, {2, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "code " << c.code << " step " << c.step);
-    ScriptedRandom random({});
+    auto random = ScriptedRandom::Values({});
     TraceBolt(list, *screen, random, 100, 0, 100, 199, c.code, c.step);
     EXPECT_EQ(list.count, 0);
-    EXPECT_TRUE(random.bounds.empty());
+    EXPECT_TRUE(random.Bounds().empty());
   }
 }
 
 TEST_F(Fixture, TraceBoltWithStepOneStillEndsForTheOtherCodes) {
   // Code 1 in single pixels never moves sideways but still drifts down and off.
-  ScriptedRandom random({0, 1, 0, 1, 0, 1, 0, 1});
+  auto random = ScriptedRandom::Values({0, 1, 0, 1, 0, 1, 0, 1});
   TraceBolt(list, *screen, random, 100, 196, 50, 300, 1, 1);
-  EXPECT_EQ(random.bounds, (std::vector<uint32_t>{1, 2, 1, 2, 1, 2, 1, 2}));
+  EXPECT_EQ(random.Bounds(), (std::vector<uint32_t>{1, 2, 1, 2, 1, 2, 1, 2}));
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{100, 196}, {100, 197}, {100, 198}}));
 }
 
 TEST_F(Fixture, TraceBoltPicksTheCodeForCodeZero) {
   // Target straight below: code 7, so x is drawn below 10 and y below 5.
-  ScriptedRandom random({4, 0, 4, 0});
+  auto random = ScriptedRandom::Values({4, 0, 4, 0});
   TraceBolt(list, *screen, random, 100, 10, 100, 12, 0, 5);
-  EXPECT_EQ(random.bounds, (std::vector<uint32_t>{10, 5, 10, 5}));
+  EXPECT_EQ(random.Bounds(), (std::vector<uint32_t>{10, 5, 10, 5}));
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{100, 10}, {100, 11}}));
 }
 
 TEST_F(Fixture, TraceBoltFromTheTargetRecordsNothing) {
-  ScriptedRandom random({});
+  auto random = ScriptedRandom::Values({});
   TraceBolt(list, *screen, random, 60, 60, 60, 60, 7, 5);
   EXPECT_EQ(list.count, 0);
-  EXPECT_TRUE(random.bounds.empty());
+  EXPECT_TRUE(random.Bounds().empty());
 }
 
 TEST_F(Fixture, TraceBoltStandingStillRecordsNothingAndGoesOnFromThere) {
   // Code 3: x sideways 4 -> +0, y backward 4 -> +0; then straight up 4 rows.
-  ScriptedRandom random({4, 4, 4, 0});
+  auto random = ScriptedRandom::Values({4, 4, 4, 0});
   TraceBolt(list, *screen, random, 100, 100, 100, 96, 3, 5);
   EXPECT_TRUE(random.Finished());
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{100, 100}, {100, 99}, {100, 98}, {100, 97}}));
@@ -273,7 +248,7 @@ TEST_F(Fixture, TraceBoltStandingStillRecordsNothingAndGoesOnFromThere) {
 
 TEST_F(Fixture, TraceBoltPassesBehindWhatIsOnTheScreen) {
   Pixel(*screen, 100, 1) = 3;
-  ScriptedRandom random({4, 2});
+  auto random = ScriptedRandom::Values({4, 2});
   TraceBolt(list, *screen, random, 100, 0, 100, 3, 7, 5);
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{100, 0}, {100, 2}}));
 }
@@ -287,7 +262,7 @@ TEST_F(Fixture, TheWidestDownwardStrikeFitsTheList) {
   }
   draws.push_back(0);  // x of the step that would go below row 199
   draws.push_back(0);
-  ScriptedRandom random(draws);
+  auto random = ScriptedRandom::Values(draws);
   TraceBolt(list, *screen, random, 10, 0, 10, 199, 7, 5);
   EXPECT_TRUE(random.Finished());
   EXPECT_EQ(list.count, 5 * 100 + 4 * 99);
@@ -369,9 +344,9 @@ TEST_F(Fixture, StrikesTouchNoPixelOfATitleCardsCellsAndEraseToTheCardAgain) {
 TEST_F(Fixture, StrikesStartInColumns10To309AndStayOnTheScreen) {
   Random rest(3);
   for (uint32_t column : {0u, 299u}) {
-    ScriptedRandom random({column}, &rest);
+    auto random = ScriptedRandom::Values({column}, &rest);
     StrikeBolt(list, *screen, random);
-    EXPECT_EQ(random.bounds, std::vector<uint32_t>{300});
+    EXPECT_EQ(random.Bounds(), std::vector<uint32_t>{300});
     ASSERT_GT(list.count, 0);
     EXPECT_EQ(list.points[0], (BoltPoint{static_cast<int16_t>(10 + column), 0}));
     screen->fill(0);
