@@ -179,7 +179,9 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   SDL_RenderPresent(renderer_);
   shown_.width = picture_.width;
   shown_.height = picture_.height;
-  std::copy(picture_.pixels.begin(), picture_.pixels.end(), shown_.pixels.begin());
+  // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.
+  std::copy_n(picture_.pixels.begin(),
+              static_cast<std::ptrdiff_t>(picture_.width) * picture_.height, shown_.pixels.begin());
   shownDac_ = vga.dac.entries;
   redraw_ = false;
   return true;
