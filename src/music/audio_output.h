@@ -21,6 +21,9 @@ struct AudioFormat {
   friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
 };
 
+// What the demo asks the player for: 45,454 Hz, stereo, 8-bit unsigned.
+inline constexpr AudioFormat kDemoAudioFormat{45454, 2, false};
+
 // Makes the samples; called on the output's thread, never while the output is paused.
 class AudioSource {
  public:

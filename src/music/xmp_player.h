@@ -78,7 +78,7 @@ class XmpPlayer final : public ModulePlayer, private AudioSource {
   bool buffersHeld_ = false;
   bool outputOpen_ = false;
   AudioFormat openFormat_{};
-  AudioFormat format_{45454, 2, false};
+  AudioFormat format_ = kDemoAudioFormat;
   bool atFirstEndMark_ = true;
   bool loop_ = false;
   bool playing_ = false;

@@ -75,7 +75,7 @@ CaptureMusic::CaptureMusic(const CaptureOptions& options)
       error_ = "cannot write " + path.string();
       return;
     }
-    const auto header = WavHeader({45454, 2, false}, 0);
+    const auto header = WavHeader(kDemoAudioFormat, 0);
     std::fwrite(header.data(), 1, header.size(), wav_);
   }
 }
@@ -92,8 +92,7 @@ void CaptureMusic::Append(std::span<const std::uint8_t> bytes) {
 
 bool CaptureMusic::Finish(std::string& error) {
   if (wav_ != nullptr) {
-    const AudioFormat format =
-        output_.Format().rateHz != 0 ? output_.Format() : AudioFormat{45454, 2, false};
+    const AudioFormat format = output_.Format().rateHz != 0 ? output_.Format() : kDemoAudioFormat;
     const auto header = WavHeader(format, dataBytes_);
     const bool ok = std::fseek(wav_, 0, SEEK_SET) == 0 &&
                     std::fwrite(header.data(), 1, header.size(), wav_) == header.size();
