@@ -40,7 +40,6 @@ void Present(benchmark::State& state, std::uint8_t mode) {
     state.counters["window_width"] = width;
     state.counters["window_height"] = height;
     state.counters["vsync"] = window.HasVsync();
-    window.Close();
   }
   SDL_Quit();
 }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontends/sdl/display_check.h"
 #include "support/process.h"
 
 namespace velquint {

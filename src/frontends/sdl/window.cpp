@@ -4,17 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <vector>
 
-#include "demo/demo_main.h"
 #include "frontends/common/png_writer.h"
 #include "frontends/sdl/key_mapping.h"
 #include "frontends/sdl/sharp_scale.h"
 #include "frontends/sdl/stop_signals.h"
-#include "music/module_player.h"
 
 namespace velquint {
 namespace {
@@ -39,19 +36,15 @@ bool SamePicture(const FramePicture& a, const FramePicture& b) {
          std::equal(a.pixels.begin(), a.pixels.begin() + pixels, b.pixels.begin());
 }
 
-void DestroyTexture(SDL_Texture*& texture) {
-  if (texture) SDL_DestroyTexture(texture);
-  texture = nullptr;
-}
-
 // Keeps `texture` at `size`, making it anew when the size changes; false when SDL cannot.
-bool FitTexture(SDL_Renderer* renderer, SDL_Texture*& texture, PictureSize& textureSize,
+bool FitTexture(SDL_Renderer* renderer, SdlTextureHandle& texture, PictureSize& textureSize,
                 PictureSize size, int access, SDL_ScaleMode scaleMode) {
   if (texture && textureSize == size) return true;
-  DestroyTexture(texture);
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, size.width, size.height);
+  texture.reset();
+  texture.reset(
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, size.width, size.height));
   if (!texture) return false;
-  SDL_SetTextureScaleMode(texture, scaleMode);
+  SDL_SetTextureScaleMode(texture.get(), scaleMode);
   textureSize = size;
   return true;
 }
@@ -65,51 +58,37 @@ int FactorWithin(int factor, int pictureSize, int maxTextureSize) {
 
 SdlWindow::SdlWindow(Pc& pc) : pc_(pc), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
 
-SdlWindow::~SdlWindow() {
-  Close();
-}
-
 void SdlWindow::Open() {
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {0, 1280, 960, 0, nullptr};
   const PictureSize size = InitialWindowSize({desktop.w, desktop.h});
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             size.width, size.height, SDL_WINDOW_RESIZABLE);
+  window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 size.width, size.height, SDL_WINDOW_RESIZABLE));
   if (!window_) {
     std::cerr << "velquint: cannot open a window: " << SDL_GetError() << '\n';
     Exit(pc_, kNoDisplayExitCode);
   }
-  renderer_ = SDL_CreateRenderer(
-      window_, -1,
-      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  renderer_.reset(SDL_CreateRenderer(
+      window_.get(), -1,
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) {
     std::cerr << "velquint: no accelerated renderer (" << SDL_GetError()
               << "); using SDL's software renderer\n";
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    renderer_.reset(
+        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
   }
   if (!renderer_) {
     std::cerr << "velquint: cannot draw in the window: " << SDL_GetError() << '\n';
     Exit(pc_, kNoDisplayExitCode);
   }
   SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
+  SDL_GetRendererInfo(renderer_.get(), &info);
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   maxTextureSize_ = {info.max_texture_width, info.max_texture_height};
   SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) {
     framePeriod_ = Milliseconds(1000) / mode.refresh_rate;
   }
-  AddCleanup(pc_, [this] { Close(); });
-}
-
-void SdlWindow::Close() {
-  DestroyTexture(prescaled_);
-  DestroyTexture(source_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  renderer_ = nullptr;
-  window_ = nullptr;
-  nextFrameAt_ = kNever;
 }
 
 PcTime SdlWindow::NextFrameAt(PcTime /*now*/) const {
@@ -135,20 +114,20 @@ void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
 
 bool SdlWindow::Upload(const Vga& vga) {
   const PictureSize size{picture_.width, picture_.height};
-  if (!FitTexture(renderer_, source_, sourceSize_, size, SDL_TEXTUREACCESS_STREAMING,
+  if (!FitTexture(renderer_.get(), source_, sourceSize_, size, SDL_TEXTUREACCESS_STREAMING,
                   SDL_ScaleModeNearest)) {
     return false;
   }
   void* texels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(source_, nullptr, &texels, &pitch) != 0) return false;
+  if (SDL_LockTexture(source_.get(), nullptr, &texels, &pitch) != 0) return false;
   const auto colours = DacColours(vga.dac.entries, 0xFF000000u);
   for (int y = 0; y < size.height; ++y) {
     auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + y * pitch);
     const std::uint8_t* in = &picture_.pixels[static_cast<std::size_t>(y * size.width)];
     for (int x = 0; x < size.width; ++x) out[x] = colours[in[x]];
   }
-  SDL_UnlockTexture(source_);
+  SDL_UnlockTexture(source_.get());
   return true;
 }
 
@@ -158,25 +137,26 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   if (!redraw_ && SamePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
   int outputWidth = 0;
   int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
   const PictureRect rect = AspectRect({outputWidth, outputHeight});
   if (!Upload(vga)) return false;
   const PictureSize factor = IntegerPrescale(sourceSize_, {rect.width, rect.height});
   const PictureSize scaled{
       sourceSize_.width * FactorWithin(factor.width, sourceSize_.width, maxTextureSize_.width),
       sourceSize_.height * FactorWithin(factor.height, sourceSize_.height, maxTextureSize_.height)};
-  if (!FitTexture(renderer_, prescaled_, prescaledSize_, scaled, SDL_TEXTUREACCESS_TARGET,
+  if (!FitTexture(renderer_.get(), prescaled_, prescaledSize_, scaled, SDL_TEXTUREACCESS_TARGET,
                   SDL_ScaleModeLinear)) {
     return false;
   }
-  SDL_SetRenderTarget(renderer_, prescaled_);
-  SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  SDL_Renderer* renderer = renderer_.get();
+  SDL_SetRenderTarget(renderer, prescaled_.get());
+  SDL_RenderCopy(renderer, source_.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
   const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-  SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
+  SDL_RenderPresent(renderer);
   shown_.width = picture_.width;
   shown_.height = picture_.height;
   // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.
@@ -187,22 +167,22 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   return true;
 }
 
-void SdlWindow::Poll(Pc& pc, PcTime now) {
-  if (const int signal = ReceivedStopSignal(); signal != 0) Exit(pc, StopSignalExitCode(signal));
-  PollRedirectedInput(stdinInput_, pc.keyboard);
+void SdlWindow::Poll(Pc& /*pc*/, PcTime now) {
+  if (const int signal = ReceivedStopSignal(); signal != 0) Exit(pc_, StopSignalExitCode(signal));
+  PollRedirectedInput(stdinInput_, pc_.keyboard);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_QUIT:
-        Exit(pc, 0);
+        Exit(pc_, 0);
       case SDL_KEYDOWN:
-        HandleKey(pc, event.key);
+        HandleKey(event.key);
         break;
       case SDL_TEXTINPUT:
-        PushTextInput(pc.keyboard, event.text.text);
+        PushTextInput(pc_.keyboard, event.text.text);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Exit(pc, 0);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Exit(pc_, 0);
         redraw_ = true;
         nextFrameAt_ = std::min(nextFrameAt_, now);
         break;
@@ -216,24 +196,24 @@ PcTime SdlWindow::NextInputAt(PcTime now) const {
   return now + kInputPollInterval;
 }
 
-void SdlWindow::HandleKey(Pc& pc, const SDL_KeyboardEvent& key) {
+void SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
   switch (WindowActionOf(key.keysym.sym, key.keysym.mod)) {
     case WindowKeyAction::kToggleFullscreen:
       if (key.repeat == 0) ToggleFullscreen();
       return;
     case WindowKeyAction::kScreenshot:
-      if (key.repeat == 0) SaveScreenshot(pc.vga, pc.clock->Now());
+      if (key.repeat == 0) SaveScreenshot(pc_.vga, pc_.clock->Now());
       return;
     case WindowKeyAction::kNone:
-      PushDosKey(pc.keyboard, DosKeyOf(key.keysym.sym, key.keysym.mod));
+      PushDosKey(pc_.keyboard, DosKeyOf(key.keysym.sym, key.keysym.mod));
       return;
   }
 }
 
 void SdlWindow::ToggleFullscreen() {
   if (!window_) return;
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
   redraw_ = true;
 }
@@ -258,43 +238,6 @@ void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
     std::cerr << "velquint: no screenshot: " << error << '\n';
   }
   redraw_ = true;  // picture_ now holds the screenshot's rendering
-}
-
-bool IsRealDisplay(const char* currentDriver, const char* requestedDriver) {
-  if (!currentDriver) return false;
-  const bool stand_in =
-      std::strcmp(currentDriver, "offscreen") == 0 || std::strcmp(currentDriver, "dummy") == 0;
-  return !stand_in || (requestedDriver && std::strcmp(requestedDriver, currentDriver) == 0);
-}
-
-int RunWindow(ModulePlayer& player) {
-  // Stop signals are the program's, not SDL's (which would turn them into a quit event).
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 ||
-      !IsRealDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
-    std::cerr << "velquint: needs a display: none found (is DISPLAY or WAYLAND_DISPLAY set?);"
-                 " velquint-capture records the demo without one\n";
-    SDL_Quit();
-    return kNoDisplayExitCode;
-  }
-  InstallStopSignals();
-  int code = 0;
-  {
-    Pc pc;
-    RealClock clock;
-    SdlWindow window(pc);
-    pc.clock = &clock;
-    pc.display = &window;
-    pc.input = &window;
-    try {
-      player.InitPlayer(pc);
-      DemoMain(pc, player);
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
-    }
-  }
-  SDL_Quit();
-  return code;
 }
 
 }  // namespace velquint

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "frontends/common/frame_picture.h"
 #include "frontends/sdl/console_input.h"
@@ -23,11 +24,20 @@ inline constexpr PictureSize kScreenshotSize{1280, 960};
 inline constexpr PcTime kInputPollInterval = Milliseconds(10);
 inline constexpr int kFallbackRefreshHz = 60;
 
+// Owners of SDL's handles: each is destroyed with its own SDL call.
+struct SdlDestroy {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using SdlWindowHandle = std::unique_ptr<SDL_Window, SdlDestroy>;
+using SdlRendererHandle = std::unique_ptr<SDL_Renderer, SdlDestroy>;
+using SdlTextureHandle = std::unique_ptr<SDL_Texture, SdlDestroy>;
+
 class SdlWindow final : public Display, public InputSource {
  public:
   // SDL's video must be initialised; the window itself opens at the first mode switch.
   explicit SdlWindow(Pc& pc);
-  ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -35,6 +45,7 @@ class SdlWindow final : public Display, public InputSource {
   void ShowFrame(const Vga& vga, PcTime at) override;
   void ModeChanged(const Vga& vga) override;
 
+  // Polls for the PC it was made with (the only one it sees).
   void Poll(Pc& pc, PcTime now) override;
   PcTime NextInputAt(PcTime now) const override;
 
@@ -42,21 +53,21 @@ class SdlWindow final : public Display, public InputSource {
   bool Present(const Vga& vga, PcTime at);
   bool IsOpen() const { return window_ != nullptr; }
   bool HasVsync() const { return vsync_; }
-  void Close();
 
  private:
   void Open();
-  void HandleKey(Pc& pc, const SDL_KeyboardEvent& key);
+  void HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   void SaveScreenshot(const Vga& vga, PcTime at);
   bool Upload(const Vga& vga);
 
   Pc& pc_;
   RedirectedInput stdinInput_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* source_ = nullptr;
-  SDL_Texture* prescaled_ = nullptr;
+  // In this order, so that the textures go before their renderer and it before its window.
+  SdlWindowHandle window_;
+  SdlRendererHandle renderer_;
+  SdlTextureHandle source_;
+  SdlTextureHandle prescaled_;
   PictureSize sourceSize_{};
   PictureSize prescaledSize_{};
   PictureSize maxTextureSize_{};
@@ -70,15 +81,6 @@ class SdlWindow final : public Display, public InputSource {
   PaletteBuffer shownDac_{};
   int screenshotNumber_ = 0;
 };
-
-// The whole program in a window: checks for a display, runs the demo with `player`, returns
-// the exit code.
-class ModulePlayer;
-int RunWindow(ModulePlayer& player);
-
-// SDL offers a real display unless only its offscreen or dummy driver came up and
-// SDL_VIDEODRIVER did not ask for it. SDL's video must be initialised.
-bool IsRealDisplay(const char* currentDriver, const char* requestedDriver);
 
 inline constexpr int kNoDisplayExitCode = 2;
 
