@@ -56,6 +56,27 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
   return true;
 }
 
+// 0xAARRGGBB pixels as RGB, or as RGBA when `alpha`.
+bool WritePackedPng(const std::filesystem::path& path, int width, int height,
+                    const std::uint32_t* pixels, bool alpha, std::string& error) {
+  const int channels = alpha ? 4 : 3;
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * channels);
+  return WritePng(
+      path, width, height, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, nullptr,
+      [&](int y) {
+        const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+          std::uint8_t* out = line.data() + static_cast<std::ptrdiff_t>(x) * channels;
+          out[0] = static_cast<std::uint8_t>(in[x] >> 16);
+          out[1] = static_cast<std::uint8_t>(in[x] >> 8);
+          out[2] = static_cast<std::uint8_t>(in[x]);
+          if (alpha) out[3] = static_cast<std::uint8_t>(in[x] >> 24);
+        }
+        return line.data();
+      },
+      error);
+}
+
 }  // namespace
 
 bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
@@ -72,19 +93,12 @@ bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
 
 bool WriteRgbPng(const std::filesystem::path& path, int width, int height,
                  const std::uint32_t* pixels, std::string& error) {
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * 3);
-  return WritePng(
-      path, width, height, PNG_COLOR_TYPE_RGB, nullptr,
-      [&](int y) {
-        const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-          line[x * 3] = static_cast<std::uint8_t>(in[x] >> 16);
-          line[x * 3 + 1] = static_cast<std::uint8_t>(in[x] >> 8);
-          line[x * 3 + 2] = static_cast<std::uint8_t>(in[x]);
-        }
-        return line.data();
-      },
-      error);
+  return WritePackedPng(path, width, height, pixels, false, error);
+}
+
+bool WriteArgbPng(const std::filesystem::path& path, int width, int height,
+                  const std::uint32_t* pixels, std::string& error) {
+  return WritePackedPng(path, width, height, pixels, true, error);
 }
 
 }  // namespace velquint

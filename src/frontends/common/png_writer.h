@@ -1,5 +1,5 @@
 // PNG files: indexed frames (the DAC becomes the PLTE chunk, scaled to 8 bits a channel) and
-// true-colour screenshots.
+// true-colour screenshots and icons.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,9 @@ bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
 // A true-colour PNG of 0xRRGGBB pixels, rows from the top (screenshots).
 bool WriteRgbPng(const std::filesystem::path& path, int width, int height,
                  const std::uint32_t* pixels, std::string& error);
+
+// A PNG with transparency of 0xAARRGGBB pixels, not premultiplied, rows from the top (icons).
+bool WriteArgbPng(const std::filesystem::path& path, int width, int height,
+                  const std::uint32_t* pixels, std::string& error);
 
 }  // namespace velquint
