@@ -14,7 +14,7 @@ constexpr int kRight = kLogoX + kLogoWidth - 1;  // 245
 constexpr int kTop = kLogoY;
 constexpr int kBottom = kLogoY + kLogoHeight - 1;  // 198
 
-struct MaskFixture : ::testing::Test {
+struct CollisionMaskTest : ::testing::Test {
   std::unique_ptr<Screen> screen = std::make_unique<Screen>();
   std::array<std::uint8_t, kCollisionMaskBytes> storage{};
   CollisionMask mask{storage};
@@ -26,7 +26,7 @@ struct MaskFixture : ::testing::Test {
   std::uint8_t Pixel(int x, int y) const { return (*screen)[y * kScreenWidth + x]; }
 };
 
-TEST_F(MaskFixture, ClearedMaskHasNoSolidPixel) {
+TEST_F(CollisionMaskTest, ClearedMaskHasNoSolidPixel) {
   storage.fill(0xFF);
   ClearCollisionMask(mask);
   for (int x = 0; x < kScreenWidth; ++x) {
@@ -35,7 +35,7 @@ TEST_F(MaskFixture, ClearedMaskHasNoSolidPixel) {
   }
 }
 
-TEST_F(MaskFixture, AddressesByteColumnsOfRowsWithTheLeftmostPixelHighest) {
+TEST_F(CollisionMaskTest, AddressesByteColumnsOfRowsWithTheLeftmostPixelHighest) {
   const struct {
     int x, row;
     std::size_t byte;
@@ -52,13 +52,13 @@ TEST_F(MaskFixture, AddressesByteColumnsOfRowsWithTheLeftmostPixelHighest) {
   }
 }
 
-TEST_F(MaskFixture, OffTheScreenIsNeverSolid) {
+TEST_F(CollisionMaskTest, OffTheScreenIsNeverSolid) {
   storage.fill(0xFF);
   const struct { int x, row; } cases[] = {{-1, 100}, {320, 100}, {100, -1}, {100, 200}, {-8, -1}};
   for (const auto& c : cases) EXPECT_FALSE(IsSolid(mask, c.x, c.row)) << c.x << "," << c.row;
 }
 
-TEST_F(MaskFixture, LogoMarksExactlyItsNonZeroPixelsAndOverwritesItsRectangle) {
+TEST_F(CollisionMaskTest, LogoMarksExactlyItsNonZeroPixelsAndOverwritesItsRectangle) {
   screen->fill(0x77);
   DrawLogo(*screen, mask, kLogoX, kLogoY);
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -75,7 +75,7 @@ TEST_F(MaskFixture, LogoMarksExactlyItsNonZeroPixelsAndOverwritesItsRectangle) {
 }
 
 // Byte-column 8 holds x 64..71 and byte-column 30 x 240..247; the logo covers 65..245.
-TEST_F(MaskFixture, EdgeByteColumnsSetOnlyTheLogosBits) {
+TEST_F(CollisionMaskTest, EdgeByteColumnsSetOnlyTheLogosBits) {
   DrawLogo(*screen, mask, kLogoX, kLogoY);
   std::uint8_t column8 = 0;
   std::uint8_t column30 = 0;
@@ -89,7 +89,7 @@ TEST_F(MaskFixture, EdgeByteColumnsSetOnlyTheLogosBits) {
   EXPECT_NE(column30 & 0x04, 0) << "the logo touches its right edge, x 245";
 }
 
-TEST_F(MaskFixture, DrawingAgainChangesNothingAndZeroPixelsClearNoBit) {
+TEST_F(CollisionMaskTest, DrawingAgainChangesNothingAndZeroPixelsClearNoBit) {
   // A bit set before, under a zero pixel of the picture (the top-left corner is background).
   ASSERT_EQ(BuiltInLogoPicture()[0], 0);
   storage[(kLeft / 8) * 200 + kTop] |= BitMaskTable[kLeft % 8];

@@ -24,7 +24,7 @@ uint8_t& Pixel(Screen& screen, int x, int y) {
   return screen[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
 }
 
-struct Fixture : ::testing::Test {
+struct LightningTest : ::testing::Test {
   std::unique_ptr<Screen> screen = std::make_unique<Screen>();
   BoltPointList list;
 };
@@ -56,7 +56,7 @@ struct LineCase {
   std::vector<BoltPoint> expected;
 };
 
-TEST_F(Fixture, RecordBoltLineWalksLikeBresenhamAndLeavesOutTheEnd) {
+TEST_F(LightningTest, RecordBoltLineWalksLikeBresenhamAndLeavesOutTheEnd) {
   const LineCase cases[] = {
       {"x-major", 0, 0, 5, 2, {}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
       {"x-major leftwards", 7, 3, 2, 3, {}, {{7, 3}, {6, 3}, {5, 3}, {4, 3}, {3, 3}}},
@@ -75,13 +75,13 @@ TEST_F(Fixture, RecordBoltLineWalksLikeBresenhamAndLeavesOutTheEnd) {
   }
 }
 
-TEST_F(Fixture, RecordBoltLineAppendsAfterWhatIsThere) {
+TEST_F(LightningTest, RecordBoltLineAppendsAfterWhatIsThere) {
   RecordBoltLine(list, *screen, 0, 0, 2, 0);
   RecordBoltLine(list, *screen, 2, 0, 2, 2);
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{0, 0}, {1, 0}, {2, 0}, {2, 1}}));
 }
 
-TEST_F(Fixture, RecordBoltLineNeverWritesPastTheList) {
+TEST_F(LightningTest, RecordBoltLineNeverWritesPastTheList) {
   // Back and forth along one row until the list would overflow many times over.
   for (int i = 0; i < 20; ++i) {
     RecordBoltLine(list, *screen, 0, 5, 300, 5);
@@ -94,7 +94,7 @@ TEST_F(Fixture, RecordBoltLineNeverWritesPastTheList) {
             (BoltPoint{static_cast<int16_t>(300 - (kBoltPointCapacity - 901)), 5}));
 }
 
-TEST_F(Fixture, RecordBoltLineLeavesOutPixelsOffTheScreen) {
+TEST_F(LightningTest, RecordBoltLineLeavesOutPixelsOffTheScreen) {
   RecordBoltLine(list, *screen, -2, 198, 2, 200);
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{0, 199}, {1, 199}}));
 }
@@ -110,7 +110,7 @@ struct RangeCase {
   int16_t endX, endY;
 };
 
-TEST_F(Fixture, TraceBoltMovesEachCodeWithinItsRanges) {
+TEST_F(LightningTest, TraceBoltMovesEachCodeWithinItsRanges) {
   const RangeCase cases[] = {
       // code 1: x backward (96..100), y sideways (96..105)
       {1, 0, 0, 5, 10, 96, 96},
@@ -160,7 +160,7 @@ struct StopCase {
   std::vector<BoltPoint> expected;
 };
 
-TEST_F(Fixture, TraceBoltStopsWhereItsRulesSay) {
+TEST_F(LightningTest, TraceBoltStopsWhereItsRulesSay) {
   // clang-format off
   const StopCase cases[] = {
       // Overshoot: the new point passes the target the way the code says.
@@ -204,7 +204,7 @@ struct GuardCase {
   int16_t code, step;
 };
 
-TEST_F(Fixture, TraceBoltTracesNothingForCallsWithoutAnEnd) {
+TEST_F(LightningTest, TraceBoltTracesNothingForCallsWithoutAnEnd) {
   const GuardCase cases[] = {{-1, 5}, {9, 5}, {200, 5}, {7, 0}, {7, -3}, {2, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "code " << c.code << " step " << c.step);
@@ -215,7 +215,7 @@ TEST_F(Fixture, TraceBoltTracesNothingForCallsWithoutAnEnd) {
   }
 }
 
-TEST_F(Fixture, TraceBoltWithStepOneStillEndsForTheOtherCodes) {
+TEST_F(LightningTest, TraceBoltWithStepOneStillEndsForTheOtherCodes) {
   // Code 1 in single pixels never moves sideways but still drifts down and off.
   auto random = ScriptedRandom::Values({0, 1, 0, 1, 0, 1, 0, 1});
   TraceBolt(list, *screen, random, 100, 196, 50, 300, 1, 1);
@@ -223,7 +223,7 @@ TEST_F(Fixture, TraceBoltWithStepOneStillEndsForTheOtherCodes) {
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{100, 196}, {100, 197}, {100, 198}}));
 }
 
-TEST_F(Fixture, TraceBoltPicksTheCodeForCodeZero) {
+TEST_F(LightningTest, TraceBoltPicksTheCodeForCodeZero) {
   // Target straight below: code 7, so x is drawn below 10 and y below 5.
   auto random = ScriptedRandom::Values({4, 0, 4, 0});
   TraceBolt(list, *screen, random, 100, 10, 100, 12, 0, 5);
@@ -231,14 +231,14 @@ TEST_F(Fixture, TraceBoltPicksTheCodeForCodeZero) {
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{100, 10}, {100, 11}}));
 }
 
-TEST_F(Fixture, TraceBoltFromTheTargetRecordsNothing) {
+TEST_F(LightningTest, TraceBoltFromTheTargetRecordsNothing) {
   auto random = ScriptedRandom::Values({});
   TraceBolt(list, *screen, random, 60, 60, 60, 60, 7, 5);
   EXPECT_EQ(list.count, 0);
   EXPECT_TRUE(random.Bounds().empty());
 }
 
-TEST_F(Fixture, TraceBoltStandingStillRecordsNothingAndGoesOnFromThere) {
+TEST_F(LightningTest, TraceBoltStandingStillRecordsNothingAndGoesOnFromThere) {
   // Code 3: x sideways 4 -> +0, y backward 4 -> +0; then straight up 4 rows.
   auto random = ScriptedRandom::Values({4, 4, 4, 0});
   TraceBolt(list, *screen, random, 100, 100, 100, 96, 3, 5);
@@ -246,14 +246,14 @@ TEST_F(Fixture, TraceBoltStandingStillRecordsNothingAndGoesOnFromThere) {
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{100, 100}, {100, 99}, {100, 98}, {100, 97}}));
 }
 
-TEST_F(Fixture, TraceBoltPassesBehindWhatIsOnTheScreen) {
+TEST_F(LightningTest, TraceBoltPassesBehindWhatIsOnTheScreen) {
   Pixel(*screen, 100, 1) = 3;
   auto random = ScriptedRandom::Values({4, 2});
   TraceBolt(list, *screen, random, 100, 0, 100, 3, 7, 5);
   EXPECT_EQ(Points(list), (std::vector<BoltPoint>{{100, 0}, {100, 2}}));
 }
 
-TEST_F(Fixture, TheWidestDownwardStrikeFitsTheList) {
+TEST_F(LightningTest, TheWidestDownwardStrikeFitsTheList) {
   // One row down a step, sideways +5 and -4 in turn: 5 + 4 points per two rows.
   std::vector<uint32_t> draws;
   for (int row = 0; row < 199; ++row) {
@@ -272,7 +272,7 @@ TEST_F(Fixture, TheWidestDownwardStrikeFitsTheList) {
 
 // --- Draw and erase --------------------------------------------------------------
 
-TEST_F(Fixture, DrawAndEraseWriteEveryRecordedPoint) {
+TEST_F(LightningTest, DrawAndEraseWriteEveryRecordedPoint) {
   list.count = 3;
   list.points[0] = {5, 5};
   list.points[1] = {6, 6};
@@ -292,7 +292,7 @@ TEST_F(Fixture, DrawAndEraseWriteEveryRecordedPoint) {
   EXPECT_EQ(Pixel(*screen, 6, 6), 0);
 }
 
-TEST_F(Fixture, DrawAndEraseOfAnEmptyListDoNothing) {
+TEST_F(LightningTest, DrawAndEraseOfAnEmptyListDoNothing) {
   screen->fill(77);
   list.points[0] = {1, 1};  // stale, beyond the count
   DrawBoltPoints(list, *screen);
@@ -307,7 +307,7 @@ struct CardRow {
   int firstX;
 };
 
-TEST_F(Fixture, StrikesTouchNoPixelOfATitleCardsCellsAndEraseToTheCardAgain) {
+TEST_F(LightningTest, StrikesTouchNoPixelOfATitleCardsCellsAndEraseToTheCardAgain) {
   const CardRow cards[] = {{"GET READY", 65}, {"FOR", 115}, {"VELDAR QUINT", 35}};
   auto glyphs = std::make_unique<GlyphTable>();
   LoadTitleFont(*glyphs, BuiltInTitleFont());
@@ -341,7 +341,7 @@ TEST_F(Fixture, StrikesTouchNoPixelOfATitleCardsCellsAndEraseToTheCardAgain) {
   }
 }
 
-TEST_F(Fixture, StrikesStartInColumns10To309AndStayOnTheScreen) {
+TEST_F(LightningTest, StrikesStartInColumns10To309AndStayOnTheScreen) {
   Random rest(3);
   for (uint32_t column : {0u, 299u}) {
     auto random = ScriptedRandom::Values({column}, &rest);
@@ -368,7 +368,7 @@ TEST_F(Fixture, StrikesStartInColumns10To309AndStayOnTheScreen) {
   }
 }
 
-TEST_F(Fixture, AStrikeEmptiesTheListFirst) {
+TEST_F(LightningTest, AStrikeEmptiesTheListFirst) {
   // Left over from an earlier bolt: if kept, the draw would light (5, 150).
   list.count = 40;
   std::fill(list.points.begin(), list.points.begin() + 40, BoltPoint{5, 150});

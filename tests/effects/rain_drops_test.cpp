@@ -35,14 +35,14 @@ RainDrop Drop(std::int16_t startX, std::int16_t startY, std::uint8_t angle, long
 
 // One drop under test, drop 1; the other 99 wait far left of the screen, where they are never
 // drawn, tested or restarted within the steps a test takes.
-struct RainFixture : ::testing::Test {
+struct RainDropsTest : ::testing::Test {
   std::unique_ptr<Screen> screen = std::make_unique<Screen>();
   std::array<std::uint8_t, kCollisionMaskBytes> storage{};
   CollisionMask mask{storage};
   RainDrops drops{};
   ScriptedRandom random;
 
-  RainFixture() {
+  RainDropsTest() {
     drops.fill(Drop(-30000, 199, 0, 0.0L));
     drops[0].colour = 224;  // different from the test drop's
   }
@@ -62,7 +62,7 @@ struct RainFixture : ::testing::Test {
   }
 };
 
-TEST_F(RainFixture, InitDrawsColourColumnHeightAndTimeInOrderForEveryDrop) {
+TEST_F(RainDropsTest, InitDrawsColourColumnHeightAndTimeInOrderForEveryDrop) {
   struct Draws {
     std::uint32_t colour, column, height;
     double real;
@@ -102,7 +102,7 @@ TEST_F(RainFixture, InitDrawsColourColumnHeightAndTimeInOrderForEveryDrop) {
   for (std::uint8_t v : *screen) ASSERT_EQ(v, kBackdrop) << "InitRainDrops draws nothing";
 }
 
-TEST_F(RainFixture, RespawnStartsAtTheTopKeepingTheColour) {
+TEST_F(RainDropsTest, RespawnStartsAtTheTopKeepingTheColour) {
   RainDrop d = Drop(123, 45, 150, 2.5L);
   d.colour = 241;
   const struct {
@@ -129,7 +129,7 @@ struct FlightCase {
 
 // From (100, height 100): x = 100 + nearest(20 cos(a) t), h = 100 + nearest(20 sin(a) t - 4.905
 // t^2).
-TEST_F(RainFixture, PositionsOfTheThreeLaunchAnglesAtKnownTimes) {
+TEST_F(RainDropsTest, PositionsOfTheThreeLaunchAnglesAtKnownTimes) {
   const FlightCase cases[] = {
       {0, 0.97L, {120, 199 - 95}},    // t = 1: 20, -4.905
       {0, 1.97L, {140, 199 - 80}},    // t = 2: 40, -19.62
@@ -149,7 +149,7 @@ TEST_F(RainFixture, PositionsOfTheThreeLaunchAnglesAtKnownTimes) {
 
 // At 60 degrees the offset 10 t is a half pixel every tenth step from the fifth on; the time as
 // stored in 6 bytes, not the exact decimal, decides the way it rounds.
-TEST_F(RainFixture, SixtyDegreeHalfPixelsFollowTheStoredTime) {
+TEST_F(RainDropsTest, SixtyDegreeHalfPixelsFollowTheStoredTime) {
   drop() = Drop(100, 50, 60, 0.0L);
   std::vector<int> offsets;
   for (int step = 1; step <= 55; ++step) {
@@ -163,7 +163,7 @@ TEST_F(RainFixture, SixtyDegreeHalfPixelsFollowTheStoredTime) {
 
 // A first time from the random generator can make 20 t an exact half; it goes to the even
 // column. The step erases the position at that time.
-TEST_F(RainFixture, ExactHalvesRoundToTheEvenInteger) {
+TEST_F(RainDropsTest, ExactHalvesRoundToTheEvenInteger) {
   const struct {
     long double time;
     Pixel erased;
@@ -181,7 +181,7 @@ TEST_F(RainFixture, ExactHalvesRoundToTheEvenInteger) {
   }
 }
 
-TEST_F(RainFixture, RestartedDropStaysOnRowZeroElevenPositionsDriftingRight) {
+TEST_F(RainDropsTest, RestartedDropStaysOnRowZeroElevenPositionsDriftingRight) {
   drop() = Drop(10, 199, 0, 0.0L);
   std::vector<int> rows;
   int lastX = 10;
@@ -208,7 +208,7 @@ struct LandingCase {
 };
 
 // The drop falls from (150, height 50) onto (151, row 149) in its first step.
-TEST_F(RainFixture, LandingCases) {
+TEST_F(RainDropsTest, LandingCases) {
   const LandingCase cases[] = {
       {"free above: up and right from the pixel above",
        {{151, 149}},
@@ -279,7 +279,7 @@ struct LeavingCase {
   std::vector<Pixel> drawn;
 };
 
-TEST_F(RainFixture, LeavingTheScreenRestartsAndDrawsOnRowZeroInTheSameStep) {
+TEST_F(RainDropsTest, LeavingTheScreenRestartsAndDrawsOnRowZeroInTheSameStep) {
   const LeavingCase cases[] = {
       {"right of column 319", Drop(319, 100, 0, 0.0L), {319, 99}, 130, {{10, 0}}},
       {"below height 0", Drop(50, 0, 0, 0.30L), {56, 199}, 130, {{10, 0}}},
@@ -298,7 +298,7 @@ TEST_F(RainFixture, LeavingTheScreenRestartsAndDrawsOnRowZeroInTheSameStep) {
   }
 }
 
-TEST_F(RainFixture, FirstStepErasesPositionsThatWereNeverDrawn) {
+TEST_F(RainDropsTest, FirstStepErasesPositionsThatWereNeverDrawn) {
   std::vector<Draw> script = {
       // Drop 1: column 248, height 199, time 3.99: at column 328 (row 78), which is column 8
       // of row 79; the step takes it off the right edge.
@@ -326,7 +326,7 @@ TEST_F(RainFixture, FirstStepErasesPositionsThatWereNeverDrawn) {
   }
 }
 
-TEST_F(RainFixture, NegativeColumnsAreNeitherErasedNorTestedNorDrawnButTheirTimeRuns) {
+TEST_F(RainDropsTest, NegativeColumnsAreNeitherErasedNorTestedNorDrawnButTheirTimeRuns) {
   storage.fill(0xFF);
   for (int column = 0; column < 40; ++column) storage[column * 200] = 0;  // row 0 stays free
   screen->fill(kBackdrop);

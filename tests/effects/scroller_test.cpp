@@ -34,8 +34,8 @@ uint8_t Pixel(const Screen& screen, int x, int y) {
   return screen[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
 }
 
-struct ScrollerFixture : ::testing::Test {
-  ScrollerFixture() { BuildWobbleTable(state); }
+struct ScrollerTest : ::testing::Test {
+  ScrollerTest() { BuildWobbleTable(state); }
   void Use(const FontBytes& font) { state.scrollerFont = font.data(); }
   std::unique_ptr<Screen> screen = std::make_unique<Screen>();
   ScrollerState state;
@@ -54,7 +54,7 @@ TEST(WobbleTableTest, HoldsTwoWavesOfTwelvePixelsAroundTwelve) {
   EXPECT_EQ(*std::max_element(table.begin(), table.end()), 24);
 }
 
-TEST_F(ScrollerFixture, StepMovesTheColumnUpOneGlyphAndFeedsItsRowsInOrder) {
+TEST_F(ScrollerTest, StepMovesTheColumnUpOneGlyphAndFeedsItsRowsInOrder) {
   const FontBytes font = CodedFont();  // position 1 is a space, looked up like any character
   Use(font);
   for (size_t r = 0; r < kScrollColumnRows; ++r)
@@ -70,7 +70,7 @@ TEST_F(ScrollerFixture, StepMovesTheColumnUpOneGlyphAndFeedsItsRowsInOrder) {
   EXPECT_EQ(state.scrollTextIndex, 2);
 }
 
-TEST_F(ScrollerFixture, FeedsPositionsOneTo254AndThenOneAgain) {
+TEST_F(ScrollerTest, FeedsPositionsOneTo254AndThenOneAgain) {
   const FontBytes font = CodedFont();
   Use(font);
   const ScrollTextString& text = BuiltInScrollText();
@@ -91,7 +91,7 @@ TEST_F(ScrollerFixture, FeedsPositionsOneTo254AndThenOneAgain) {
   EXPECT_EQ(indexes, expectedIndexes);
 }
 
-TEST_F(ScrollerFixture, TheFirstLitPixelComesInThe46thStepAtTheBottom) {
+TEST_F(ScrollerTest, TheFirstLitPixelComesInThe46thStepAtTheBottom) {
   FontBytes font = FontOfAllRows(0xFF);
   std::fill_n(font.begin() + ' ' * 8, 8, 0);
   Use(font);
@@ -125,7 +125,7 @@ struct BandRow {
   uint8_t colour;
 };
 
-TEST_F(ScrollerFixture, RedrawsEveryPixelOfTheBandAndNothingElse) {
+TEST_F(ScrollerTest, RedrawsEveryPixelOfTheBandAndNothingElse) {
   // Pattern A1h: pixels 0, 2 and 7 of each row lit, bit 7 the leftmost (not a palindrome).
   const FontBytes font = FontOfAllRows(0xA1);
   Use(font);
@@ -152,7 +152,7 @@ TEST_F(ScrollerFixture, RedrawsEveryPixelOfTheBandAndNothingElse) {
   }
 }
 
-TEST_F(ScrollerFixture, RowsBelowTheScreenAreNeverDrawn) {
+TEST_F(ScrollerTest, RowsBelowTheScreenAreNeverDrawn) {
   // Lit rows wait below the screen; the band stays black until they climb in.
   const FontBytes font = FontOfAllRows(0xFF);
   Use(font);

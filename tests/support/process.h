@@ -1,14 +1,18 @@
-// Runs the project's executables from tests, in a folder of their own.
+// Runs the project's executables from tests, in a folder of their own, under a time limit.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velquint::testing {
@@ -51,17 +55,55 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-// Runs `command` (a shell command line) in `folder`, standard input from /dev/null.
-inline ProcessResult RunIn(const std::filesystem::path& folder, const std::string& command) {
+// How long a program run by a test may take before it counts as hung.
+inline constexpr std::chrono::seconds kProgramTimeLimit{60};
+
+// Runs `command` (a shell command line) in `folder`, standard input from /dev/null. A run that
+// outlasts `limit` is killed with everything it started; it returns exit code -1 and says so.
+inline ProcessResult RunIn(const std::filesystem::path& folder, const std::string& command,
+                           std::chrono::seconds limit = kProgramTimeLimit) {
   const auto out = folder / ".stdout";
   const auto err = folder / ".stderr";
-  const std::string line = "cd '" + folder.string() + "' && " + command + " < /dev/null > '" +
-                           out.string() + "' 2> '" + err.string() + "'";
-  const int status = std::system(line.c_str());
   ProcessResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);  // its own group, so that a hang is ended with all it started
+    const int in = open("/dev/null", O_RDONLY);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || outFd < 0 || errFd < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    dup2(in, STDIN_FILENO);
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    close(in);
+    close(outFd);
+    close(errFd);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (child < 0) {
+    result.err = "cannot fork";
+    return result;
+  }
+  setpgid(child, child);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  bool timedOut = false;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(-child, SIGKILL);
+      waitpid(child, &status, 0);
+      timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  result.exitCode = !timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadFile(out);
   result.err = ReadFile(err);
+  if (timedOut) {
+    result.err += "\n[killed: still running after " + std::to_string(limit.count()) + " s]";
+  }
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return result;
