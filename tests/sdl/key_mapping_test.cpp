@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
+
+#include "support/key_bytes.h"
 
 namespace velquint {
 namespace {
-
-std::vector<int> Drain(Keyboard& keyboard) {
-  std::vector<int> bytes;
-  while (HasKeyByte(keyboard)) bytes.push_back(PopKeyByte(keyboard));
-  return bytes;
-}
 
 TEST(KeyMapping, KeysGiveTheBytesDosGives) {
   struct Case {
@@ -56,7 +51,7 @@ TEST(KeyMapping, KeysGiveTheBytesDosGives) {
   for (const Case& c : cases) {
     Keyboard keyboard;
     PushDosKey(keyboard, DosKeyOf(c.key, c.modifiers));
-    EXPECT_EQ(Drain(keyboard), c.bytes) << c.name;
+    EXPECT_EQ(DrainKeyBytes(keyboard), c.bytes) << c.name;
   }
 }
 
@@ -80,30 +75,6 @@ TEST(KeyMapping, AltEnterAndPrintScreenBelongToTheWindow) {
   for (const Case& c : cases) EXPECT_EQ(WindowActionOf(c.key, c.modifiers), c.action) << c.name;
   // And neither gives a character.
   EXPECT_EQ(DosKeyOf(SDLK_PRINTSCREEN, KMOD_NONE).count, 0);
-}
-
-TEST(KeyMapping, TextInputGivesPrintableAsciiOnly) {
-  struct Case {
-    std::string text;
-    std::vector<int> bytes;
-  };
-  const Case cases[] = {
-      {"a", {'a'}},
-      {" ", {' '}},
-      {"~", {'~'}},
-      {"Hi!", {'H', 'i', '!'}},
-      {"\xC3\xA9", {}},  // e acute
-      {"a\xE2\x82\xAC"
-       "b",
-       {'a', 'b'}},  // the euro sign between
-      {"\x7F", {}},
-      {"\t", {}},
-  };
-  for (const Case& c : cases) {
-    Keyboard keyboard;
-    PushTextInput(keyboard, c.text);
-    EXPECT_EQ(Drain(keyboard), c.bytes) << c.text;
-  }
 }
 
 }  // namespace
