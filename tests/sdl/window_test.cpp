@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/app_icon.h"
 #include "frontends/sdl/display_check.h"
 #include "support/process.h"
 
@@ -378,6 +380,44 @@ TEST_F(Window, WithoutADisplayItSaysSoAndEndsWithCode2) {
   EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
   EXPECT_NE(err.find("WAYLAND_DISPLAY"), std::string::npos) << err;
   EXPECT_EQ(ReadFile(dir_ / "stdout.txt"), "") << "something happened before the check";
+}
+
+// What the desktop matches the window with: its class is the one the menu entry names, and its
+// icon is the program's own, exactly as the icon theme has it.
+TEST_F(Window, ClassIsTheMenuEntrysAndTheIconIsTheProgramsOwn) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const int null = open("/dev/null", O_RDONLY);
+  StartDemo(Environment(x), null);
+  close(null);
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+
+  std::string entryClass;
+  for (const std::string& line :
+       Lines(ReadFile(fs::path(VELQUINT_SOURCE_DIR) / "data" / "velquint.desktop"))) {
+    if (line.rfind("StartupWMClass=", 0) == 0) entryClass = line.substr(line.find('=') + 1);
+  }
+  ASSERT_FALSE(entryClass.empty());
+  EXPECT_EQ(x.Tool("xprop -id " + id + " -notype WM_CLASS"),
+            "WM_CLASS = \"" + entryClass + "\", \"" + entryClass + "\"");
+
+  // _NET_WM_ICON: width, height, then the 0xAARRGGBB pixels.
+  std::string property = x.Tool("xprop -id " + id + " -notype 32c _NET_WM_ICON");
+  ASSERT_NE(property.find('='), std::string::npos) << property;
+  std::istringstream values(property.substr(property.find('=') + 1));
+  std::vector<std::uint32_t> icon;
+  for (std::string value; std::getline(values, value, ',');) {
+    icon.push_back(static_cast<std::uint32_t>(std::stoul(value)));
+  }
+  const AppIcon expected = MakeAppIcon(kWindowIconSize);
+  ASSERT_GE(icon.size(), 2u) << property.substr(0, 200);
+  EXPECT_EQ(icon[0], static_cast<std::uint32_t>(kWindowIconSize));
+  EXPECT_EQ(icon[1], static_cast<std::uint32_t>(kWindowIconSize));
+  EXPECT_TRUE(
+      std::equal(icon.begin() + 2, icon.end(), expected.pixels.begin(), expected.pixels.end()))
+      << "the window's icon is not the program's";
+  Stop(demo_);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "assets/app_icon.h"
 #include "frontends/common/png_writer.h"
 #include "frontends/sdl/key_mapping.h"
 #include "frontends/sdl/sharp_scale.h"
@@ -54,6 +55,17 @@ int FactorWithin(int factor, int pictureSize, int maxTextureSize) {
   return maxTextureSize > 0 ? std::min(factor, std::max(1, maxTextureSize / pictureSize)) : factor;
 }
 
+// The icon the desktop's menus show, made from the logo; without it the window keeps SDL's.
+void SetWindowIcon(SDL_Window* window) {
+  AppIcon icon = MakeAppIcon(kWindowIconSize);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.size, icon.size, 32,
+      icon.size * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);  // takes a copy
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(Pc& pc) : pc_(pc), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
@@ -68,6 +80,7 @@ void SdlWindow::Open() {
     std::cerr << "velquint: cannot open a window: " << SDL_GetError() << '\n';
     Exit(pc_, kNoDisplayExitCode);
   }
+  SetWindowIcon(window_.get());
   renderer_.reset(SDL_CreateRenderer(
       window_.get(), -1,
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));

@@ -23,6 +23,8 @@ inline constexpr PictureSize kScreenshotSize{1280, 960};
 // How often input is looked at while no frame is due (signals, redirected input, events).
 inline constexpr PcTime kInputPollInterval = Milliseconds(10);
 inline constexpr int kFallbackRefreshHz = 60;
+// The window's own icon: one size, which the window manager scales for its task bar.
+inline constexpr int kWindowIconSize = 64;
 
 // Owners of SDL's handles: each is destroyed with its own SDL call.
 struct SdlDestroy {
