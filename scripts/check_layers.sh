@@ -17,7 +17,7 @@ check() {  # folder, forbidden include pattern, why
 check pc 'SDL|xmp|assets/|demo/|effects/|music/|frontends/' 'anything above the PC'
 check assets 'SDL|xmp|demo/|effects/|music/|frontends/' 'SDL, libxmp, or the code that uses assets'
 check effects 'SDL|xmp|demo/|music/|frontends/' 'SDL, libxmp, demo, music or the front ends'
-check demo 'SDL|xmp|frontends/|music/(xmp|.*player)' 'SDL, libxmp, the players or the front ends'
+check demo 'SDL|xmp|frontends/|music/(xmp|silent|offline|audio)' 'SDL, libxmp, the players or the front ends'
 check music 'SDL|demo/|effects/|assets/|frontends/' 'SDL, demo, effects, assets or the front ends'
 check frontends/common 'SDL|xmp' 'SDL or libxmp'
 check frontends/capture 'SDL' 'SDL'

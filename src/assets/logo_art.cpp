@@ -86,7 +86,8 @@ const LogoArt& BuiltInLogoArt() {
   return kArt;
 }
 
-const LogoPicture& LogoPictureFromArt() {
+// The picture is made from the built-in art at compile time.
+const LogoPicture& BuiltInLogoPicture() {
   static constexpr LogoPicture kPicture = ShadeLogo(kArt);
   return kPicture;
 }

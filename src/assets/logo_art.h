@@ -144,7 +144,5 @@ constexpr LogoPicture ShadeLogo(const LogoArt& art) {
 }
 
 const LogoArt& BuiltInLogoArt();
-// The picture made from the built-in art.
-const LogoPicture& LogoPictureFromArt();
 
 }  // namespace velquint

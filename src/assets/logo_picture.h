@@ -13,6 +13,7 @@ inline constexpr std::size_t kLogoBytes = kLogoWidth * kLogoHeight;
 
 using LogoPicture = std::array<std::uint8_t, kLogoBytes>;
 
+// Made from the logo's text art (assets/logo_art.h).
 const LogoPicture& BuiltInLogoPicture();
 
 }  // namespace velquint

@@ -18,6 +18,7 @@ inline constexpr std::size_t kTitleFontBytes =
 
 using TitleFontBlock = std::array<std::uint8_t, kTitleFontBytes>;
 
+// Made from the title font's text art (assets/title_font_art.h).
 const TitleFontBlock& BuiltInTitleFont();
 
 }  // namespace velquint

@@ -936,7 +936,7 @@ const TitleFontArt& BuiltInTitleFontArt() {
   return kArt;
 }
 
-const TitleFontBlock& TitleFontBlockFromArt() {
+const TitleFontBlock& BuiltInTitleFont() {
   return kBlock;
 }
 

@@ -128,7 +128,5 @@ constexpr TitleFontBlock BuildTitleFontBlock(const TitleFontArt& art) {
 }
 
 const TitleFontArt& BuiltInTitleFontArt();
-// The block made from the built-in art.
-const TitleFontBlock& TitleFontBlockFromArt();
 
 }  // namespace velquint

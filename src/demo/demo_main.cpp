@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "assets/scene_palette.h"
 #include "assets/title_font.h"
 #include "demo/screen_palette.h"
 #include "demo/title_cards.h"
@@ -12,24 +13,12 @@
 #include "effects/lightning.h"
 #include "effects/rain_drops.h"
 #include "effects/scroller.h"
+#include "music/module_player.h"
 #include "music/start_music.h"
 #include "pc/pc.h"
 
 namespace velquint {
 namespace {
-
-// A card is a row of touching 20-pixel cells at y = 80; a space is a cell left undrawn.
-struct TitleCard {
-  std::string_view text;
-  std::uint16_t firstX;
-};
-
-constexpr std::array<TitleCard, 3> kTitleCards = {{
-    {"GET READY", 65},
-    {"FOR", 115},
-    {"VELDAR QUINT", 35},
-}};
-constexpr std::uint16_t kTitleCardY = 80;
 
 constexpr std::array<std::string_view, 3> kCreditLines = {
     "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!",
@@ -37,9 +26,6 @@ constexpr std::array<std::string_view, 3> kCreditLines = {
     "C'ya All At The Next Compo...",
 };
 
-constexpr std::uint8_t kLetterFirstEntry = 128;
-constexpr std::uint8_t kLetterLastEntry = 135;
-constexpr std::uint8_t kLogoLastEntry = 49;
 constexpr std::uint8_t kLastEntry = 255;
 
 constexpr std::uint8_t kTitlePrepareFadeMs = 20;
@@ -55,14 +41,6 @@ constexpr std::uint16_t kFrameCounterWrap = 65000;
 constexpr std::uint16_t kScrollerEveryFrames = 13;
 constexpr std::uint32_t kEraseChance = 10;
 constexpr std::uint32_t kStrikeChance = 30;
-
-void DrawTitleCard(Screen& screen, const GlyphTable& glyphs, const TitleCard& card) {
-  for (std::size_t i = 0; i < card.text.size(); ++i) {
-    if (card.text[i] == ' ') continue;
-    const auto x = static_cast<std::uint16_t>(card.firstX + i * kTitleGlyphWidth);
-    DrawLetter(screen, glyphs, x, kTitleCardY, card.text[i]);
-  }
-}
 
 }  // namespace
 
@@ -121,7 +99,7 @@ void DemoMain(Pc& pc, ModulePlayer& player) {
 
   // Title cards.
   FadeOut(pc, demo->scenePalette, kLetterFirstEntry, kLetterLastEntry, kTitlePrepareFadeMs);
-  for (const TitleCard& card : kTitleCards) {
+  for (const TitleCard& card : TitleCards()) {
     DrawTitleCard(screen, demo->glyphs, card);
     FadeIn(pc, demo->scenePalette, kLetterFirstEntry, kLetterLastEntry, kTitleFadeMs);
     StrikeLightning(pc, demo->bolt, kTitleFlashMs);
@@ -153,6 +131,15 @@ void DemoMain(Pc& pc, ModulePlayer& player) {
   FadeIn(pc, demo->savedPalette, 0, kLastEntry, kCreditsFadeInMs);
   StopMusic(player);
   Exit(pc, 0);
+}
+
+int RunDemo(Pc& pc, ModulePlayer& player) {
+  try {
+    player.InitPlayer(pc);
+    DemoMain(pc, player);
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
 }
 
 }  // namespace velquint

@@ -50,4 +50,8 @@ void ClearScreen(Screen& screen);
 // Ends only by ending the program (ProgramExit), with code 0 on the normal path.
 [[noreturn]] void DemoMain(Pc& pc, ModulePlayer& player);
 
+// The whole program as a front end's main() runs it: the module player's own start-up, then
+// DemoMain. Returns the code the program ended with.
+int RunDemo(Pc& pc, ModulePlayer& player);
+
 }  // namespace velquint

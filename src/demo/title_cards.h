@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "assets/title_font.h"
 #include "pc/vga.h"
@@ -10,8 +11,6 @@
 namespace velquint {
 
 inline constexpr int kTitleLetters = 26;
-// Shade s of a glyph is drawn as palette entry s + 127.
-inline constexpr std::uint8_t kTitleShadeBase = 127;
 
 // 26 letters of 31 rows of 20 shades, laid out like the font block's glyph data.
 using GlyphTable =
@@ -23,5 +22,17 @@ void LoadTitleFont(GlyphTable& glyphs, const TitleFontBlock& block);
 // The whole 20x31 cell of `letter` ('A'..'Z') with its top-left corner at (x, y).
 void DrawLetter(Screen& screen, const GlyphTable& glyphs, std::uint16_t x, std::uint16_t y,
                 char letter);
+
+// A card is a row of touching 20-pixel cells at y = 80; a space is a cell left undrawn.
+struct TitleCard {
+  std::string_view text;
+  std::uint16_t firstX;
+};
+inline constexpr int kTitleCardCount = 3;
+inline constexpr std::uint16_t kTitleCardY = 80;
+
+// "GET READY", "FOR" and "VELDAR QUINT", in the order they are shown.
+const std::array<TitleCard, kTitleCardCount>& TitleCards();
+void DrawTitleCard(Screen& screen, const GlyphTable& glyphs, const TitleCard& card);
 
 }  // namespace velquint

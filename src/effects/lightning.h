@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "assets/scene_palette.h"
 #include "pc/random.h"
 #include "pc/vga.h"
 
@@ -14,7 +15,7 @@ struct Pc;
 
 // Room for the worst downward strike (five points per row), so no bolt is ever cut short.
 inline constexpr int kBoltPointCapacity = 1000;
-inline constexpr std::uint8_t kBoltColour = 224;
+inline constexpr std::uint8_t kBoltColour = kGreyRampFirst;
 inline constexpr std::int16_t kBoltStep = 5;
 inline constexpr std::int16_t kBoltDirectionDown = 7;
 

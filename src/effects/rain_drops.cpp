@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "assets/scene_palette.h"
+
 namespace velquint {
 namespace {
 
@@ -20,8 +22,6 @@ constexpr std::uint32_t kLaunchColumns = 369;
 constexpr std::int16_t kLaunchColumnOffset = -120;
 constexpr std::uint32_t kFirstHeights = 20;
 constexpr std::int16_t kTopHeight = kScreenHeight - 1;  // height 199: screen row 0
-constexpr std::uint8_t kFirstColour = 224;
-constexpr std::uint32_t kColours = 32;
 constexpr std::uint32_t kFirstWholeTimes = 4;
 constexpr std::uint8_t kEraseColour = 0;
 
@@ -99,7 +99,7 @@ void StartFlight(RainDrop& drop, std::int16_t x, std::int16_t height, std::uint8
 
 void InitRainDrops(RainDrops& drops, RandomSource& random) {
   for (RainDrop& drop : drops) {
-    drop.colour = static_cast<std::uint8_t>(kFirstColour + random.Below(kColours));
+    drop.colour = static_cast<std::uint8_t>(kGreyRampFirst + random.Below(kGreyRampEntries));
     drop.startX = static_cast<std::int16_t>(static_cast<int>(random.Below(kLaunchColumns)) +
                                             kLaunchColumnOffset);
     drop.startY =

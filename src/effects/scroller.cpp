@@ -10,7 +10,6 @@
 namespace velquint {
 namespace {
 
-constexpr std::uint8_t kGraphicsFontSelector = 1;  // the INT 43h table
 constexpr int kGlyphRows = 8;
 constexpr int kGlyphWidth = 8;
 constexpr long double kWobbleAmplitudePx = 12.0L;
@@ -46,7 +45,7 @@ void BuildWobbleTable(ScrollerState& scroller) {
 }
 
 void FetchScrollerFont(ScrollerState& scroller) {
-  scroller.scrollerFont = GetFontInformation(kGraphicsFontSelector).table;
+  scroller.scrollerFont = GetFontInformation(kFontSelectorInt43).table;
 }
 
 void ScrollerStep(ScrollerState& scroller, Screen& screen) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "assets/scene_palette.h"
 #include "pc/vga.h"
 
 namespace velquint {
@@ -13,7 +14,7 @@ namespace velquint {
 inline constexpr int kScrollColumnRows = 321;
 inline constexpr int kWobbleEntries = 256;
 inline constexpr int kScrollerLeftX = 286;
-inline constexpr std::uint8_t kScrollerFirstColour = 224;
+inline constexpr std::uint8_t kScrollerFirstColour = kGreyRampFirst;
 inline constexpr int kScrollerRowsPerShade = 7;
 
 struct ScrollerState {

@@ -41,14 +41,6 @@ struct TextCursor {
   int column = 0;
 };
 
-// The VGA's refresh rate in both modes (70.086 Hz on the hardware).
-inline constexpr std::int64_t kVgaRefreshHz = 70;
-
-// How many refreshes have begun by time `t`.
-constexpr std::uint64_t RefreshesAt(PcTime t) {
-  return static_cast<std::uint64_t>(t.count() * kVgaRefreshHz / PcTime::period::den);
-}
-
 // True in the refreshes in which the cursor and blinking text are shown.
 constexpr bool BlinkPhaseOn(std::uint64_t refresh) {
   return (refresh / kBlinkPhaseRefreshes) % 2 == 0;

@@ -57,10 +57,7 @@ TEST(Regression, ScreenAndPaletteAtEveryTimePointMatchTheRecording) {
   pc.observer = &observer;
   pc.console.out = &out;
   pc.fixedSeed = kSeed;
-  try {
-    DemoMain(pc, player);
-  } catch (const ProgramExit&) {
-  }
+  RunDemo(pc, player);
 
   const std::string path = std::string(VELQUINT_SOURCE_DIR) + "/tests/expected/regression.txt";
   if (std::getenv("VELQUINT_UPDATE_EXPECTED") != nullptr) {

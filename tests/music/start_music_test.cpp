@@ -62,15 +62,7 @@ struct MusicRun {
   }
 
   // The start-up and the demo, as a front end's main() runs them.
-  int Main() {
-    try {
-      player.InitPlayer(pc);
-      DemoMain(pc, player);
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    return -1;
-  }
+  int Main() { return RunDemo(pc, player); }
 };
 
 std::string Lines(std::initializer_list<std::string_view> lines) {

@@ -68,14 +68,7 @@ struct DemoFixture {
   }
 
   // Runs DemoMain to its end; returns the exit code.
-  int Run() {
-    try {
-      DemoMain(pc, player);
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    return -1;
-  }
+  int Run() { return RunDemo(pc, player); }
 };
 
 }  // namespace velquint::testing

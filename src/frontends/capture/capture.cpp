@@ -26,8 +26,6 @@ const char kCaptureUsage[] =
 
 namespace {
 
-// The VGA refreshes at 70 Hz of virtual time in a capture.
-constexpr std::int64_t kRefreshHz = 70;
 // The key a script presses: a space.
 constexpr std::uint8_t kScriptedKey = ' ';
 constexpr PcTime kProgressInterval = Milliseconds(1000);
@@ -36,12 +34,6 @@ template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc{} && end == text.data() + text.size();
-}
-
-// The time of refresh k: the first tick at or after k/70 s.
-PcTime RefreshTime(std::uint64_t k) {
-  const auto den = static_cast<std::uint64_t>(PcTime::period::den);
-  return PcTime{static_cast<std::int64_t>((k * den + kRefreshHz - 1) / kRefreshHz)};
 }
 
 std::string FormatMs(PcTime t) {
@@ -273,13 +265,7 @@ int RunCapture(const CaptureOptions& options, ModulePlayer& player, OfflineOutpu
   pc.input = capture.get();
   pc.observer = capture.get();
   pc.fixedSeed = options.seed;
-  int code = 0;
-  try {
-    player.InitPlayer(pc);
-    DemoMain(pc, player);
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  }
+  const int code = RunDemo(pc, player);
   if (!capture->error().empty()) std::cerr << "velquint-capture: " << capture->error() << '\n';
   return code;
 }

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "pc/pc_time.h"
+
 namespace velquint {
 namespace {
 
 constexpr std::size_t kWavHeaderBytes = 44;
 constexpr std::uint32_t kWavPcmFormat = 1;
-constexpr std::uint32_t kCaptureFramesPerSecond = 70;
 // 320x200 and 720x400 both show at 4:3; the video keeps the pixels sharp at that size.
 constexpr char kVideoFilter[] = "scale=960:720:flags=neighbor,setsar=1,format=yuv420p";
 
@@ -106,7 +107,7 @@ bool CaptureMusic::Finish(std::string& error) {
   if (!options_.video) return true;
   const std::string command =
       Quoted(FindProgram("ffmpeg")) + " -nostdin -y -loglevel error -framerate " +
-      std::to_string(kCaptureFramesPerSecond) + " -i " +
+      std::to_string(kVgaRefreshHz) + " -i " +
       Quoted((options_.outDir / "frames" / "%06d.png").string()) + " -i " +
       Quoted((options_.outDir / kMusicFileName).string()) + " -vf " + kVideoFilter +
       " -c:v libx264 -crf 18 -c:a aac -b:a 192k " + Quoted(options_.video->string());

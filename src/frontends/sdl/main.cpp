@@ -36,12 +36,7 @@ int RunWindow(ModulePlayer& player) {
     pc.clock = &clock;
     pc.display = &window;
     pc.input = &window;
-    try {
-      player.InitPlayer(pc);
-      DemoMain(pc, player);
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
-    }
+    code = RunDemo(pc, player);
   }
   SDL_Quit();
   return code;
