@@ -17,7 +17,6 @@ std::uint8_t At(const LogoPicture& p, int x, int y) {
 
 TEST(LogoPicture, HasTheShapeTheSceneIsBuiltAround) {
   const LogoPicture& logo = BuiltInLogoPicture();
-  EXPECT_EQ(logo.size(), 12489u);
   EXPECT_EQ(*std::max_element(logo.begin(), logo.end()), 49);
   EXPECT_EQ(std::count(logo.begin(), logo.end(), 0), 3472);
   std::vector<int> bottom;

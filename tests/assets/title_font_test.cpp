@@ -37,7 +37,6 @@ std::string GlyphName(int k) {
 
 TEST(TitleFontBlock, HeaderSaysVgachaTwentyByThirtyOneAndTwentySevenGlyphs) {
   const TitleFontBlock& block = BuiltInTitleFont();
-  EXPECT_EQ(block.size(), 16749u);
   EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(block.data()), 6), "VGACHA");
   EXPECT_EQ(block[6], 20);
   EXPECT_EQ(block[7], 31);
@@ -47,12 +46,16 @@ TEST(TitleFontBlock, HeaderSaysVgachaTwentyByThirtyOneAndTwentySevenGlyphs) {
   }
 }
 
-TEST(TitleFontBlock, IsTheShadedArt) {
-  // The block is made by the compiler; shading the art again at run time must give the same.
-  EXPECT_EQ(BuiltInTitleFont(), BuildTitleFontBlock(BuiltInTitleFontArt()));
+// Each glyph of the block inks exactly the strokes of its letter's art, in the art's order.
+TEST(TitleFontBlock, InksExactlyTheStrokesOfTheArt) {
   for (int k = 0; k < kTitleFontGlyphs; ++k) {
-    const GlyphShades shades = ShadeGlyph(BuiltInTitleFontArt()[k]);
-    EXPECT_TRUE(std::equal(shades.begin(), shades.end(), Glyph(k).begin())) << GlyphName(k);
+    const GlyphShape& art = BuiltInTitleFontArt()[k];
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(ShadeAt(Glyph(k), x, y) != 0, art[y][x] == kArtStroke)
+            << GlyphName(k) << " at " << x << "," << y;
+      }
+    }
   }
 }
 

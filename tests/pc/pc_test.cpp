@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <array>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,36 +94,69 @@ TEST(DosInput, ReadBlocksUntilAKeyArrivesWhileTimePasses) {
   EXPECT_LT(pc.clock->Now(), Milliseconds(260));
 }
 
-TEST(Random, SameSeedSameSequenceAndValuesInRange) {
-  Random a(42), b(42), c(43);
-  std::vector<std::uint32_t> first, second, third;
-  std::set<std::uint32_t> seen;
-  for (int i = 0; i < 2000; ++i) {
-    const std::uint32_t v = a.Below(369);
-    first.push_back(v);
-    second.push_back(b.Below(369));
-    third.push_back(c.Below(369));
-    EXPECT_LT(v, 369u);
-    seen.insert(v);
-    const double r = a.Real();
-    b.Real();
-    c.Real();
-    EXPECT_GE(r, 0.0);
-    EXPECT_LT(r, 1.0);
-  }
-  EXPECT_EQ(first, second);
-  EXPECT_NE(first, third);
-  EXPECT_EQ(seen.size(), 369u);  // every value turns up
-  EXPECT_EQ(a.Below(0), 0u);
-  EXPECT_EQ(a.Below(1), 0u);
+std::vector<std::uint32_t> Draws(RandomSource& random, int count, std::uint32_t n = 1000000) {
+  std::vector<std::uint32_t> draws;
+  for (int i = 0; i < count; ++i) draws.push_back(random.Below(n));
+  return draws;
 }
 
-TEST(Randomize, UsesTheFixedSeedWhenGiven) {
+TEST(Random, ValuesKeepToTheirRanges) {
+  Random random(7);
+  for (std::uint32_t n : {1u, 2u, 20u, 369u, 0x80000000u, 0xFFFFFFFFu}) {
+    for (int i = 0; i < 5000; ++i) ASSERT_LT(random.Below(n), n) << n;
+  }
+  EXPECT_EQ(random.Below(0), 0u);
+  for (int i = 0; i < 5000; ++i) {
+    const double r = random.Real();
+    ASSERT_GE(r, 0.0);
+    ASSERT_LT(r, 1.0);
+    ASSERT_EQ(r * 4294967296.0, std::floor(r * 4294967296.0)) << "a multiple of 2^-32";
+  }
+}
+
+TEST(Random, TheSameSeedGivesTheSameSequenceAndAnotherSeedAnother) {
+  Random a(42), b(42), c(43);
+  EXPECT_EQ(Draws(a, 100), Draws(b, 100));
+  EXPECT_NE(Draws(a, 100), Draws(c, 100));
+  a.Seed(42);
+  Random fresh(42);
+  EXPECT_EQ(Draws(a, 100), Draws(fresh, 100)) << "Seed starts the sequence again";
+}
+
+// 8,000 draws of each kind in 8 bins: 1,000 expected per bin with a standard deviation near 30.
+// A bin off by 200 is more than six deviations out, which no seed of a sound generator reaches
+// (the worst of 200,000 seeds is 153); draws that miss part of the range or pile up are far beyond.
+TEST(Random, EveryBinOfTheRangeGetsItsShareForEverySeed) {
+  constexpr int kBins = 8;
+  constexpr int kDrawsPerBin = 1000;
+  constexpr int kAllowed = 200;
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    Random random(seed * 0x1234567ULL);
+    std::array<int, kBins> below{}, real{};
+    for (int i = 0; i < kBins * kDrawsPerBin; ++i) {
+      ++below[random.Below(kBins)];
+      ++real[static_cast<int>(random.Real() * kBins)];
+    }
+    for (int bin = 0; bin < kBins; ++bin) {
+      EXPECT_NEAR(below[bin], kDrawsPerBin, kAllowed) << "Below, seed " << seed << " bin " << bin;
+      EXPECT_NEAR(real[bin], kDrawsPerBin, kAllowed) << "Real, seed " << seed << " bin " << bin;
+    }
+  }
+}
+
+TEST(Randomize, SeedsTheMachinesGeneratorWithTheFixedSeedOrElseTheTimeOfDay) {
+  for (std::uint64_t seed : {0u, 5u, 6u}) {
+    Pc pc;
+    pc.fixedSeed = seed;
+    pc.random.Below(10);  // a used generator starts again
+    Randomize(pc);
+    Random expected(seed);
+    EXPECT_EQ(Draws(pc.random, 20), Draws(expected, 20)) << seed;
+  }
   Pc one, two;
-  one.fixedSeed = two.fixedSeed = 5;
   Randomize(one);
   Randomize(two);
-  EXPECT_EQ(one.random.Below(1000000), two.random.Below(1000000));
+  EXPECT_NE(Draws(one.random, 20), Draws(two.random, 20)) << "no fixed seed: the time of day";
 }
 
 TEST(Heap, AllocationsAreZeroedAndFailWhenTooLittleIsLeft) {
