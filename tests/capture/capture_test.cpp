@@ -52,12 +52,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{"--out out --seed -1", "bad value '-1' for --seed"},
                       BadCommandLine{"--out out --key-after-passes 0", "--key-after-passes"},
                       BadCommandLine{"--out out --key-at 1.5", "--key-at"},
+                      BadCommandLine{"--out out --key-at -5", "bad value '-5' for --key-at"},
+                      BadCommandLine{"--out out --stop-at -1", "bad value '-1' for --stop-at"},
+                      BadCommandLine{"--out out --trace=yes", "--trace takes no value"},
+                      BadCommandLine{"--out out extra", "unexpected argument 'extra'"},
                       BadCommandLine{"--out out --stop-at", "--stop-at needs a value"},
                       BadCommandLine{"--out out --frames gif", "bad value 'gif' for --frames"},
                       BadCommandLine{"--out out --frames-on vsync", "--frames-on"},
                       BadCommandLine{"--out out --every 0", "--every"},
                       BadCommandLine{"--out out --key-at 5 --key-after-passes 5", "together"},
                       BadCommandLine{"--out plain-file/out", "cannot write to 'plain-file/out'"}));
+
+TEST(Capture, HelpListsEveryOptionOnStandardOutput) {
+  ScratchFolder folder;
+  const ProcessResult help = RunIn(folder.path(), kCapture + " --help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.err, "");
+  const auto lines = Lines(help.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "usage: velquint-capture --out DIR [OPTION]...");
+  for (const char* option : {"--out DIR", "--seed N", "--stop-at MS", "--frames png|raw|none",
+                             "--trace ", "--video FILE", "--help ", "--version "}) {
+    EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+  }
+  const ProcessResult version = RunIn(folder.path(), kCapture + " --version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(
+      std::regex_match(version.out, std::regex("velquint-capture [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "out"));
+}
 
 TEST(Capture, TraceListsEveryTimePointAndStdoutIsTheDemosOwn) {
   ScratchFolder folder;

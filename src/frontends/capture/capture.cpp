@@ -2,39 +2,28 @@
 
 #include <unistd.h>
 
-#include <charconv>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "demo/demo_main.h"
+#include "frontends/common/command_line.h"
 #include "frontends/common/frame_picture.h"
 #include "frontends/common/png_writer.h"
+#include "frontends/common/version.h"
 #include "music/module_player.h"
 #include "music/offline_output.h"
 #include "pc/pc.h"
 
 namespace velquint {
 
-const char kCaptureUsage[] =
-    "usage: velquint-capture --out DIR [--seed N] [--key-after-passes N | --key-at MS]"
-    " [--stop-at MS]\n"
-    "                        [--frames png|raw|none] [--frames-on refresh|wait] [--every N]"
-    " [--trace]\n"
-    "                        [--wav] [--video FILE]\n";
-
 namespace {
 
 // The key a script presses: a space.
 constexpr std::uint8_t kScriptedKey = ' ';
 constexpr PcTime kProgressInterval = Milliseconds(1000);
-
-template <typename T>
-bool ParseNumber(std::string_view text, T& value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc{} && end == text.data() + text.size();
-}
 
 std::string FormatMs(PcTime t) {
   char text[32];
@@ -164,79 +153,99 @@ class Capture final : public Display, public InputSource, public Observer {
 
 }  // namespace
 
-std::variant<CaptureOptions, std::string> ParseCaptureOptions(
-    std::span<const std::string_view> args) {
-  CaptureOptions options;
-  bool haveOut = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view option = args[i];
-    if (option == "--trace" || option == "--wav") {
-      (option == "--trace" ? options.trace : options.wav) = true;
-      continue;
-    }
-    if (option != "--out" && option != "--seed" && option != "--key-after-passes" &&
-        option != "--key-at" && option != "--stop-at" && option != "--frames" &&
-        option != "--frames-on" && option != "--every" && option != "--video") {
-      return "unknown option '" + std::string(option) + "'";
-    }
-    if (i + 1 == args.size()) return std::string(option) + " needs a value";
-    const std::string_view value = args[++i];
-    const auto bad = [&] {
-      return "bad value '" + std::string(value) + "' for " + std::string(option);
-    };
-    if (option == "--out") {
-      if (value.empty()) return bad();
-      options.outDir = std::filesystem::path(value);
-      haveOut = true;
-    } else if (option == "--seed") {
-      std::uint64_t seed = 0;
-      if (!ParseNumber(value, seed)) return bad();
-      options.seed = seed;
-    } else if (option == "--key-after-passes") {
-      std::uint32_t passes = 0;
-      if (!ParseNumber(value, passes) || passes < 1) return bad();
-      options.keyAfterPasses = passes;
-    } else if (option == "--key-at" || option == "--stop-at") {
-      std::int64_t ms = 0;
-      if (!ParseNumber(value, ms) || ms < 0 || ms > 1'000'000'000'000) return bad();
-      if (option == "--key-at") {
-        options.keyAtMs = ms;
-      } else {
-        options.stopAtMs = ms;
-      }
-    } else if (option == "--frames") {
-      if (value == "png") {
-        options.frames = FrameFormat::kPng;
-      } else if (value == "raw") {
-        options.frames = FrameFormat::kRaw;
-      } else if (value == "none") {
-        options.frames = FrameFormat::kNone;
-      } else {
-        return bad();
-      }
-    } else if (option == "--frames-on") {
-      if (value == "refresh") {
-        options.framesOn = FrameTiming::kRefresh;
-      } else if (value == "wait") {
-        options.framesOn = FrameTiming::kWait;
-      } else {
-        return bad();
-      }
-    } else if (option == "--video") {
-      if (value.empty()) return bad();
-      options.video = std::filesystem::path(value);
-    } else if (option == "--every") {
-      if (!ParseNumber(value, options.every) || options.every < 1) return bad();
+namespace {
+
+constexpr CommandLineProgram kCaptureProgram{
+    .name = "velquint-capture",
+    .synopsis = "--out DIR [OPTION]...",
+    .summary =
+        "Runs the demo on a virtual clock, much faster than real time, and records it in DIR.",
+    .version = kVelquintVersion,
+};
+
+// The longest time a capture takes: about 30 years of virtual time.
+constexpr std::int64_t kLongestMs = 1'000'000'000'000;
+
+bool TakeMs(std::string_view value, std::int64_t& ms) {
+  return ParseWholeNumber(value, ms) && ms >= 0 && ms <= kLongestMs;
+}
+
+template <typename Enum, std::size_t n>
+bool TakeName(std::string_view value, const std::array<std::pair<std::string_view, Enum>, n>& names,
+              Enum& chosen) {
+  for (const auto& [name, e] : names) {
+    if (name == value) {
+      chosen = e;
+      return true;
     }
   }
-  if (!haveOut) return std::string("--out DIR is required");
+  return false;
+}
+
+constexpr std::array<std::pair<std::string_view, FrameFormat>, 3> kFrameFormats{
+    {{"png", FrameFormat::kPng}, {"raw", FrameFormat::kRaw}, {"none", FrameFormat::kNone}}};
+constexpr std::array<std::pair<std::string_view, FrameTiming>, 2> kFrameTimings{
+    {{"refresh", FrameTiming::kRefresh}, {"wait", FrameTiming::kWait}}};
+
+// The capture's options, filling `o`; the usage text is made from the same table.
+std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, bool& haveOut) {
+  return {
+      {"out", "DIR", "the folder to write to (required)",
+       [&](std::string_view v) {
+         o.outDir = std::filesystem::path(v);
+         haveOut = true;
+         return !v.empty();
+       }},
+      {"seed", "N", "fix the random generator (default: the time of day)",
+       [&](std::string_view v) { return ParseWholeNumber(v, o.seed.emplace()); }},
+      {"key-after-passes", "N", "press a key before the key check of rain pass N",
+       [&](std::string_view v) {
+         return ParseWholeNumber(v, o.keyAfterPasses.emplace()) && *o.keyAfterPasses >= 1;
+       }},
+      {"key-at", "MS", "press a key at virtual time MS",
+       [&](std::string_view v) { return TakeMs(v, o.keyAtMs.emplace()); }},
+      {"stop-at", "MS", "end the run at virtual time MS, exit code 124 (default 120000)",
+       [&](std::string_view v) { return TakeMs(v, o.stopAtMs); }},
+      {"frames", "png|raw|none", "frame files in DIR/frames/ (default png)",
+       [&](std::string_view v) { return TakeName(v, kFrameFormats, o.frames); }},
+      {"frames-on", "refresh|wait", "a frame at every refresh (default) or at every wait",
+       [&](std::string_view v) { return TakeName(v, kFrameTimings, o.framesOn); }},
+      {"every", "N", "keep every Nth frame",
+       [&](std::string_view v) { return ParseWholeNumber(v, o.every) && o.every >= 1; }},
+      {"trace", "", "write DIR/trace.txt, a line per wait, pass, mode and the exit",
+       [&](std::string_view) { return o.trace = true; }},
+      {"wav", "", "write DIR/music.wav, the music as mixed",
+       [&](std::string_view) { return o.wav = true; }},
+      {"video", "FILE", "encode the frames and the music into FILE with ffmpeg",
+       [&](std::string_view v) {
+         o.video = std::filesystem::path(v);
+         return !v.empty();
+       }},
+  };
+}
+
+}  // namespace
+
+std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::string_view> args,
+                                                      std::ostream& out, std::ostream& err) {
+  CaptureOptions options;
+  bool haveOut = false;
+  const auto table = CaptureOptionTable(options, haveOut);
+  const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, out, err);
+  if (parsed.exitCode) return *parsed.exitCode;
+  const auto refuse = [&](std::string_view message) {
+    return ReportUsageError(kCaptureProgram, table, message, err);
+  };
+  if (!haveOut) return refuse("--out DIR is required");
   if (options.keyAfterPasses && options.keyAtMs) {
-    return std::string("--key-after-passes and --key-at cannot be used together");
+    return refuse("--key-after-passes and --key-at cannot be used together");
   }
   if (options.video && (options.frames != FrameFormat::kPng ||
                         options.framesOn != FrameTiming::kRefresh || options.every != 1)) {
-    return std::string("--video needs the PNG frames of every refresh");
+    return refuse("--video needs the PNG frames of every refresh");
   }
+  std::string error;
+  if (!PrepareCaptureFolder(options, error)) return refuse(error);
   return options;
 }
 

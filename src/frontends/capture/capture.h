@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,14 +35,10 @@ struct CaptureOptions {
 
 // The exit code of a run that --stop-at ended.
 inline constexpr int kStoppedExitCode = 124;
-// The exit code of a command line the capture cannot take.
-inline constexpr int kUsageExitCode = 2;
-
-extern const char kCaptureUsage[];
-
-// The options, or a one-line description of what is wrong with them.
-std::variant<CaptureOptions, std::string> ParseCaptureOptions(
-    std::span<const std::string_view> args);
+// The options, with DIR made; or the code to exit with at once (--help and --version on `out`,
+// a command line it cannot take on `err`).
+std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::string_view> args,
+                                                      std::ostream& out, std::ostream& err);
 
 // Creates the output folder (and frames/) and checks it can be written; false with a message.
 bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error);

@@ -6,20 +6,12 @@
 
 #include "frontends/capture/capture.h"
 #include "frontends/capture/capture_audio.h"
+#include "frontends/common/command_line.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  auto parsed = velquint::ParseCaptureOptions(args);
-  std::string error;
-  if (const auto* message = std::get_if<std::string>(&parsed)) {
-    error = *message;
-  } else {
-    velquint::PrepareCaptureFolder(std::get<velquint::CaptureOptions>(parsed), error);
-  }
-  if (!error.empty()) {
-    std::cerr << "velquint-capture: " << error << '\n' << velquint::kCaptureUsage;
-    return velquint::kUsageExitCode;
-  }
+  auto parsed = velquint::ParseCaptureOptions(args, std::cout, std::cerr);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
   const auto& options = std::get<velquint::CaptureOptions>(parsed);
   velquint::CaptureMusic music(options);
   if (!music.error().empty()) {
@@ -27,6 +19,7 @@ int main(int argc, char** argv) {
     return velquint::kUsageExitCode;
   }
   const int code = velquint::RunCapture(options, music.player(), &music.output());
+  std::string error;
   if (!music.Finish(error)) {
     std::cerr << "velquint-capture: " << error << '\n';
     return code == 0 ? 1 : code;

@@ -3,14 +3,6 @@
 #include <algorithm>
 
 namespace velquint {
-namespace {
-
-int CeilDivide(int a, int b) {
-  return (a + b - 1) / b;
-}
-
-}  // namespace
-
 PictureSize InitialWindowSize(PictureSize desktop) {
   const int maxWidth = desktop.width * kDesktopSharePercent / 100;
   const int maxHeight = desktop.height * kDesktopSharePercent / 100;
@@ -29,12 +21,6 @@ PictureRect AspectRect(PictureSize output) {
     height = (output.width * 3 + 2) / 4;  // width x 3/4, rounded
   }
   return {(output.width - width) / 2, (output.height - height) / 2, width, height};
-}
-
-PictureSize IntegerPrescale(PictureSize source, PictureSize target) {
-  if (source.width <= 0 || source.height <= 0) return {1, 1};
-  return {std::max(1, CeilDivide(target.width, source.width)),
-          std::max(1, CeilDivide(target.height, source.height))};
 }
 
 }  // namespace velquint

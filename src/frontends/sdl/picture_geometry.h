@@ -3,13 +3,9 @@
 // then scaled smoothly to the rectangle, so no pixel comes out wider than its neighbours.
 #pragma once
 
-namespace velquint {
+#include "frontends/common/sharp_scaler.h"
 
-struct PictureSize {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const PictureSize&, const PictureSize&) = default;
-};
+namespace velquint {
 
 struct PictureRect {
   int x = 0;
@@ -28,8 +24,5 @@ PictureSize InitialWindowSize(PictureSize desktop);
 
 // The largest 4:3 rectangle centred in an output of the given size.
 PictureRect AspectRect(PictureSize output);
-
-// The integer upscale in each axis: the smallest that covers the target, at least 1.
-PictureSize IntegerPrescale(PictureSize source, PictureSize target);
 
 }  // namespace velquint

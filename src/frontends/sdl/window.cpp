@@ -11,7 +11,7 @@
 #include "assets/app_icon.h"
 #include "frontends/common/png_writer.h"
 #include "frontends/sdl/key_mapping.h"
-#include "frontends/sdl/sharp_scale.h"
+#include "frontends/common/sharp_scaler.h"
 #include "frontends/sdl/stop_signals.h"
 
 namespace velquint {

@@ -1,0 +1,113 @@
+#include "frontends/common/sharp_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velquint {
+namespace {
+
+constexpr int kWeightOne = 256;
+
+int CeilDivide(int a, int b) {
+  return (a + b - 1) / b;
+}
+
+// Linear sampling of the prescaled axis (size x factor pixels, each source pixel repeated
+// `factor` times) at the centres of `target` output pixels.
+std::vector<SharpScaler::Tap> AxisTaps(int size, int factor, int target) {
+  std::vector<SharpScaler::Tap> taps(static_cast<std::size_t>(std::max(target, 0)));
+  const int scaled = size * factor;
+  for (int i = 0; i < target; ++i) {
+    const double u = std::clamp((i + 0.5) * scaled / target - 0.5, 0.0, scaled - 1.0);
+    const int p = static_cast<int>(std::floor(u));
+    const int q = std::min(p + 1, scaled - 1);
+    int first = p / factor;
+    int second = q / factor;
+    int weight = static_cast<int>(std::lround((u - p) * kWeightOne));
+    // A weight of 0 or 256, or two taps in one source pixel, is that one pixel whole.
+    if (weight == kWeightOne) first = second;
+    if (first == second || weight == 0 || weight == kWeightOne) weight = 0, second = first;
+    taps[static_cast<std::size_t>(i)] = {first, second, weight};
+  }
+  return taps;
+}
+
+// Each byte of `a` and `b` mixed as a x (256 - weight) + b x weight, rounded: the four channels
+// of a row at once, in 16-bit lanes the compiler can vectorise.
+void BlendBytes(const std::uint8_t* a, const std::uint8_t* b, int weight, std::uint8_t* out,
+                std::size_t n) {
+  const auto wb = static_cast<std::uint16_t>(weight);
+  const auto wa = static_cast<std::uint16_t>(kWeightOne - weight);
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = static_cast<std::uint8_t>((a[i] * wa + b[i] * wb + 128) >> 8);
+  }
+}
+
+std::uint32_t BlendPixel(std::uint32_t a, std::uint32_t b, int weight) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int ca = static_cast<int>((a >> shift) & 0xFF);
+    const int cb = static_cast<int>((b >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>((ca * (kWeightOne - weight) + cb * weight + 128) >> 8)
+           << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+PictureSize IntegerPrescale(PictureSize source, PictureSize target) {
+  if (source.width <= 0 || source.height <= 0) return {1, 1};
+  return {std::max(1, CeilDivide(target.width, source.width)),
+          std::max(1, CeilDivide(target.height, source.height))};
+}
+
+SharpScaler::SharpScaler(PictureSize source, PictureSize target)
+    : source_(source), target_(target) {
+  const PictureSize factor = IntegerPrescale(source, target);
+  columns_ = AxisTaps(source.width, factor.width, target.width);
+  rows_ = AxisTaps(source.height, factor.height, target.height);
+  columnsNearest_ =
+      std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
+  wide_.resize(static_cast<std::size_t>(std::max(source.height, 0)) *
+               static_cast<std::size_t>(std::max(target.width, 0)));
+}
+
+void SharpScaler::Scale(std::span<const std::uint32_t> in, std::span<std::uint32_t> out) {
+  const auto width = static_cast<std::size_t>(target_.width);
+  // Across: each source row once, whole pixels where the columns allow it.
+  for (int y = 0; y < source_.height; ++y) {
+    const std::uint32_t* row = &in[static_cast<std::size_t>(y) * source_.width];
+    std::uint32_t* wide = &wide_[static_cast<std::size_t>(y) * width];
+    if (columnsNearest_) {
+      for (std::size_t x = 0; x < width; ++x) wide[x] = row[columns_[x].first];
+    } else {
+      for (std::size_t x = 0; x < width; ++x) {
+        const Tap t = columns_[x];
+        wide[x] = BlendPixel(row[t.first], row[t.second], t.weight);
+      }
+    }
+  }
+  // Down: each output row from one or two of the rows scaled across.
+  for (int y = 0; y < target_.height; ++y) {
+    const Tap t = rows_[static_cast<std::size_t>(y)];
+    std::uint32_t* target = &out[static_cast<std::size_t>(y) * width];
+    const std::uint32_t* first = &wide_[static_cast<std::size_t>(t.first) * width];
+    if (t.weight == 0) {
+      std::memcpy(target, first, width * sizeof(std::uint32_t));
+    } else {
+      const std::uint32_t* second = &wide_[static_cast<std::size_t>(t.second) * width];
+      BlendBytes(reinterpret_cast<const std::uint8_t*>(first),
+                 reinterpret_cast<const std::uint8_t*>(second), t.weight,
+                 reinterpret_cast<std::uint8_t*>(target), width * sizeof(std::uint32_t));
+    }
+  }
+}
+
+void SharpScale(std::span<const std::uint32_t> source, PictureSize sourceSize,
+                std::span<std::uint32_t> target, PictureSize targetSize) {
+  SharpScaler(sourceSize, targetSize).Scale(source, target);
+}
+
+}  // namespace velquint

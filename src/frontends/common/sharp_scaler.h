@@ -1,0 +1,53 @@
+// Sharp pixels at any size, on the CPU: an integer nearest-neighbour upscale (the smallest that
+// covers the target), then a linear scale to the target size, as the window does on the GPU.
+// No pixel comes out wider than its neighbours, and only the pixels at a boundary are blends.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace velquint {
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+// The integer upscale in each axis: the smallest that covers the target, at least 1.
+PictureSize IntegerPrescale(PictureSize source, PictureSize target);
+
+// Scales pictures of one size to another, again and again: the sampling positions are worked
+// out once. Pixels are 0xRRGGBB words (the top byte is carried through), rows from the top.
+class SharpScaler {
+ public:
+  SharpScaler(PictureSize source, PictureSize target);
+
+  PictureSize source() const { return source_; }
+  PictureSize target() const { return target_; }
+
+  // `in` holds source().width x source().height pixels, `out` target().width x target().height.
+  void Scale(std::span<const std::uint32_t> in, std::span<std::uint32_t> out);
+
+  // One output coordinate's two source pixels and the weight of the second, in 1/256.
+  struct Tap {
+    int first = 0;
+    int second = 0;
+    int weight = 0;
+  };
+
+ private:
+  PictureSize source_;
+  PictureSize target_;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  bool columnsNearest_ = false;      // every column takes one source pixel whole
+  std::vector<std::uint32_t> wide_;  // the source rows scaled across, source rows x target width
+};
+
+// One picture scaled once (screenshots).
+void SharpScale(std::span<const std::uint32_t> source, PictureSize sourceSize,
+                std::span<std::uint32_t> target, PictureSize targetSize);
+
+}  // namespace velquint
