@@ -152,14 +152,20 @@ TEST(StartMusicFailures, EachPrintsItsLinesExitsInTextModeAndGivesEverythingBack
   }
 }
 
+// Root reads the file whatever its mode, so the run happens as the user nobody.
 TEST(StartMusicFailures, UnreadableSongIsRefusedLikeAMissingOne) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   InFolder folder;
   WriteFile(folder.Song(), Fixture());
+  chmod(folder.Song().parent_path().c_str(), 0755);  // only the file's own mode keeps it closed
   chmod(folder.Song().c_str(), 0);
-  MusicRun run;
-  EXPECT_EQ(run.Main(), 0);
-  EXPECT_EQ(run.out.str(), Lines({kNotHere1, kNotHere2}));
+  const testing::ChildResult child = testing::InChildAsNobody([] {
+    if (access(kSongFileName, F_OK) != 0) return std::string("the song is not to be seen");
+    MusicRun run;
+    const int code = run.Main();
+    return std::to_string(code) + "\n" + run.out.str();
+  });
+  ASSERT_TRUE(child.ran) << child.text;
+  EXPECT_EQ(child.text, "0\n" + Lines({kNotHere1, kNotHere2}));
 }
 
 struct ReportCase {

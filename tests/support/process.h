@@ -2,6 +2,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -106,6 +109,54 @@ inline ProcessResult RunIn(const std::filesystem::path& folder, const std::strin
   }
   std::filesystem::remove(out);
   std::filesystem::remove(err);
+  return result;
+}
+
+// Runs `work` in a child process that first becomes the user nobody when it was started as root
+// (root reads files whatever their mode). Gives what `work` returned; on failure the reason.
+struct ChildResult {
+  bool ran = false;
+  std::string text;  // what `work` returned, or why it did not run
+};
+
+inline ChildResult InChildAsNobody(const std::function<std::string()>& work) {
+  int fds[2];
+  if (pipe(fds) != 0) return {false, "cannot make a pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string text;
+    int code = 0;
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+          setuid(nobody->pw_uid) != 0 || geteuid() == 0) {
+        text = "cannot become the user nobody";
+        code = 1;
+      }
+    }
+    if (code == 0) text = work();
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(code);  // no clean-ups of the parent's test run
+  }
+  close(fds[1]);
+  if (child < 0) {
+    close(fds[0]);
+    return {false, "cannot fork"};
+  }
+  ChildResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.text.append(buffer, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!result.ran && result.text.empty())
+    result.text = "the child ended with status " + std::to_string(status);
   return result;
 }
 
