@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "music/s3m_check.h"
 #include "music/s3m_writer.h"
+#include "pc/dos_files.h"
 #include "pc/pc.h"
 
 namespace velquint {
@@ -63,14 +65,15 @@ void XmpPlayer::InitPlayer(Pc& pc) {
   AddCleanup(pc, [this] { GiveBackEverything(); });
 }
 
-bool XmpPlayer::LoadSong(Pc& /*pc*/, std::string_view fileName) {
-  const std::filesystem::path path(fileName);
+bool XmpPlayer::LoadSong(Pc& pc, std::string_view fileName) {
+  const std::optional<std::filesystem::path> found = FindDosFile(pc.fileFolders, fileName);
   std::string why;
   std::error_code ec;
   std::vector<std::uint8_t> file;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    why = "not found, or not a file";
+  if (!found) {
+    why = "not found in " + DescribeFolders(pc.fileFolders) + " (in any case)";
   } else {
+    const std::filesystem::path& path = *found;
     std::ifstream in(path, std::ios::binary);
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     file.resize(ec ? 0 : static_cast<std::size_t>(size));

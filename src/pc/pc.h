@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -38,6 +39,9 @@ struct Pc {
   Heap heap;
   Console console;
   std::optional<std::uint64_t> fixedSeed;  // replaces the time of day when set
+  // Where files opened by name are looked for (FindDosFile): the current folder, then any a
+  // front end adds.
+  std::vector<std::filesystem::path> fileFolders{"."};
 
   PcTime time{};  // the ideal time: the sum of all waits so far
   std::uint32_t rainPasses = 0;

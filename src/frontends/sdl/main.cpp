@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "demo/demo_main.h"
+#include "frontends/common/song_folders.h"
 #include "frontends/sdl/audio_device.h"
 #include "frontends/sdl/display_check.h"
 #include "frontends/sdl/stop_signals.h"
@@ -31,6 +32,7 @@ int RunWindow(ModulePlayer& player) {
   int code = 0;
   {
     Pc pc;
+    pc.fileFolders = SongFolders();
     RealClock clock;
     SdlWindow window(pc);
     pc.clock = &clock;

@@ -1,0 +1,27 @@
+#include "frontends/common/song_folders.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace velquint {
+
+std::filesystem::path ExecutableFolder() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path{} : self.parent_path();
+}
+
+std::vector<std::filesystem::path> SongFolders() {
+  std::vector<std::filesystem::path> folders{"."};
+  const auto add = [&folders](const std::filesystem::path& folder) {
+    std::error_code ec;
+    const bool known = std::any_of(folders.begin(), folders.end(), [&](const auto& f) {
+      return std::filesystem::equivalent(f, folder, ec);
+    });
+    if (!folder.empty() && !known) folders.push_back(folder);
+  };
+  add(ExecutableFolder());
+  return folders;
+}
+
+}  // namespace velquint

@@ -1,0 +1,17 @@
+// Where the programs look for the song, in order: the current folder (as DOS did), then the
+// folder the program itself is in, so a program run from elsewhere still finds the song it was
+// built or installed with.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace velquint {
+
+// The folder of the running executable; empty when the system does not say.
+std::filesystem::path ExecutableFolder();
+
+// The places in order, each once.
+std::vector<std::filesystem::path> SongFolders();
+
+}  // namespace velquint

@@ -1,0 +1,21 @@
+// The files the program opens by name, found as DOS found them: whatever the case of the name on
+// disk. A front end may add folders after the current one to look in.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velquint {
+
+// The first regular file named `name` in any case, looking in `folders` in order; within a folder
+// the exact spelling wins, then the first of the others in name order.
+std::optional<std::filesystem::path> FindDosFile(std::span<const std::filesystem::path> folders,
+                                                 std::string_view name);
+
+// The folders as a person reads them ("/home/me/demo, then /usr/bin"), each made absolute.
+std::string DescribeFolders(std::span<const std::filesystem::path> folders);
+
+}  // namespace velquint
