@@ -7,8 +7,10 @@
 #include "frontends/capture/capture.h"
 #include "frontends/capture/capture_audio.h"
 #include "frontends/common/command_line.h"
+#include "frontends/common/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+  velquint::OpenClosedStandardDescriptors();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   auto parsed = velquint::ParseCaptureOptions(args, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;

@@ -8,7 +8,7 @@
 #include "frontends/common/song_folders.h"
 #include "frontends/sdl/audio_device.h"
 #include "frontends/sdl/display_check.h"
-#include "frontends/sdl/stop_signals.h"
+#include "frontends/common/stop_signals.h"
 #include "frontends/sdl/window.h"
 #include "music/xmp_player.h"
 #include "pc/pc.h"

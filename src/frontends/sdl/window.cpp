@@ -12,7 +12,7 @@
 #include "frontends/common/png_writer.h"
 #include "frontends/sdl/key_mapping.h"
 #include "frontends/common/sharp_scaler.h"
-#include "frontends/sdl/stop_signals.h"
+#include "frontends/common/stop_signals.h"
 
 namespace velquint {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontends/sdl/stop_signals.h"
+#include "frontends/common/stop_signals.h"
 
 #include <csignal>
 
@@ -14,12 +14,11 @@ void NoteStopSignal(int signal) {
 
 }  // namespace
 
-void InstallStopSignals() {
+void InstallStopSignals(std::initializer_list<int> signals) {
   struct sigaction action {};
   action.sa_handler = NoteStopSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : signals) sigaction(signal, &action, nullptr);
 }
 
 int ReceivedStopSignal() {

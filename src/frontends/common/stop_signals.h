@@ -1,0 +1,23 @@
+// Signals that end a program as its own way of stopping does (closing the window, the capture's
+// stop), through the PC's Exit so the clean-ups run and files are finished, with the shell's
+// codes 128 + signal: 130 for SIGINT, 143 for SIGTERM, 141 for SIGPIPE.
+#pragma once
+
+#include <csignal>
+#include <initializer_list>
+
+namespace velquint {
+
+// Replaces the default actions of `signals`; they are only noted, and acted on at the next poll.
+// A noted SIGPIPE also makes a write to a closed pipe fail with EPIPE instead of ending the
+// program in the middle of it.
+void InstallStopSignals(std::initializer_list<int> signals = {SIGINT, SIGTERM});
+
+// The number of the first stop signal received, 0 while none has come.
+int ReceivedStopSignal();
+
+inline int StopSignalExitCode(int signal) {
+  return 128 + signal;
+}
+
+}  // namespace velquint
