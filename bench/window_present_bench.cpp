@@ -39,7 +39,6 @@ void Present(benchmark::State& state, std::uint8_t mode) {
     SDL_GetWindowSize(SDL_GetWindowFromID(1), &width, &height);
     state.counters["window_width"] = width;
     state.counters["window_height"] = height;
-    state.counters["vsync"] = window.HasVsync();
   }
   SDL_Quit();
 }

@@ -17,9 +17,6 @@
 namespace velquint {
 namespace {
 
-// Presenting with vsync waits for the next vertical blank: aim a little before it.
-constexpr PcTime kVsyncLead = Milliseconds(2);
-
 std::array<std::uint32_t, kPaletteEntries> DacColours(const PaletteBuffer& dac,
                                                       std::uint32_t alpha) {
   std::array<std::uint32_t, kPaletteEntries> colours{};
@@ -96,12 +93,10 @@ void SdlWindow::Open() {
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_.get(), &info);
-  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   maxTextureSize_ = {info.max_texture_width, info.max_texture_height};
   SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) {
-    framePeriod_ = Milliseconds(1000) / mode.refresh_rate;
-  }
+  framePeriod_ =
+      RefreshPeriod(SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 ? mode.refresh_rate : 0);
 }
 
 PcTime SdlWindow::NextFrameAt(PcTime /*now*/) const {
@@ -116,13 +111,8 @@ void SdlWindow::ModeChanged(const Vga& /*vga*/) {
 
 void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
   Present(vga, at);
-  if (vsync_) {
-    // The present waited for the vertical blank; the next one is a refresh after it.
-    nextFrameAt_ = pc_.clock->Now() + framePeriod_ - kVsyncLead;
-  } else {
-    nextFrameAt_ += framePeriod_;
-    if (nextFrameAt_ <= at) nextFrameAt_ = at + framePeriod_;
-  }
+  // Whether or not the present waited for a vertical blank (a vsync flag is no promise of it).
+  nextFrameAt_ = NextPresentTarget(nextFrameAt_, at, framePeriod_);
 }
 
 bool SdlWindow::Upload(const Vga& vga) {
@@ -170,6 +160,7 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
   SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
   SDL_RenderPresent(renderer);
+  ++presentCount_;
   shown_.width = picture_.width;
   shown_.height = picture_.height;
   // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.

@@ -13,6 +13,7 @@
 #include "frontends/common/frame_picture.h"
 #include "frontends/sdl/console_input.h"
 #include "frontends/sdl/picture_geometry.h"
+#include "frontends/sdl/present_pacing.h"
 #include "pc/frontend.h"
 #include "pc/pc.h"
 
@@ -22,7 +23,6 @@ inline constexpr char kWindowTitle[] = "VELDAR QUINT";
 inline constexpr PictureSize kScreenshotSize{1280, 960};
 // How often input is looked at while no frame is due (signals, redirected input, events).
 inline constexpr PcTime kInputPollInterval = Milliseconds(10);
-inline constexpr int kFallbackRefreshHz = 60;
 // The window's own icon: one size, which the window manager scales for its task bar.
 inline constexpr int kWindowIconSize = 64;
 
@@ -54,7 +54,8 @@ class SdlWindow final : public Display, public InputSource {
   // Renders the current picture and presents it; false when SDL fails.
   bool Present(const Vga& vga, PcTime at);
   bool IsOpen() const { return window_ != nullptr; }
-  bool HasVsync() const { return vsync_; }
+  // Pictures handed to the display so far (an unchanged picture is not presented again).
+  std::uint64_t PresentCount() const { return presentCount_; }
 
  private:
   void Open();
@@ -73,8 +74,7 @@ class SdlWindow final : public Display, public InputSource {
   PictureSize sourceSize_{};
   PictureSize prescaledSize_{};
   PictureSize maxTextureSize_{};
-  bool vsync_ = false;
-  PcTime framePeriod_ = Milliseconds(1000) / kFallbackRefreshHz;
+  PcTime framePeriod_ = RefreshPeriod(0);
   PcTime nextFrameAt_ = kNever;
   bool redraw_ = true;
   // The last picture shown, so an unchanged one is not presented again.
@@ -82,6 +82,7 @@ class SdlWindow final : public Display, public InputSource {
   FramePicture shown_{};
   PaletteBuffer shownDac_{};
   int screenshotNumber_ = 0;
+  std::uint64_t presentCount_ = 0;
 };
 
 inline constexpr int kNoDisplayExitCode = 2;

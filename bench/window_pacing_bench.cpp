@@ -1,0 +1,101 @@
+// How steadily the window presents during the rain: the rain loop runs on the real clock for
+// 10 s in a window and the time of every present is kept. Needs a display;
+// bench/window_cpu_share.sh runs it in Xvfb, whose refresh the window takes as 60 Hz.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "demo/demo_main.h"
+#include "demo/screen_palette.h"
+#include "frontends/sdl/window.h"
+#include "pc/heap.h"
+#include "pc/pc.h"
+
+namespace velquint {
+namespace {
+
+constexpr PcTime kRainTime = Milliseconds(10'000);
+constexpr double kIntervalToleranceMs = 2.0;
+
+// Forwards to the window and notes when each picture was handed over.
+class TimedDisplay final : public Display {
+ public:
+  TimedDisplay(SdlWindow& window, Clock& clock) : window_(window), clock_(clock) {}
+  PcTime NextFrameAt(PcTime now) const override { return window_.NextFrameAt(now); }
+  void ModeChanged(const Vga& vga) override { window_.ModeChanged(vga); }
+  void ShowFrame(const Vga& vga, PcTime at) override {
+    const std::uint64_t before = window_.PresentCount();
+    window_.ShowFrame(vga, at);
+    if (window_.PresentCount() != before) presents.push_back(clock_.Now());
+  }
+  std::vector<PcTime> presents;
+
+ private:
+  SdlWindow& window_;
+  Clock& clock_;
+};
+
+void BM_RainPresents(benchmark::State& state) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError("no display");
+    return;
+  }
+  std::vector<double> intervalsMs;
+  double presentsPerSecond = 0;
+  for (auto _ : state) {
+    Pc pc;
+    RealClock clock;
+    pc.clock = &clock;
+    SdlWindow window(pc);
+    TimedDisplay display(window, clock);
+    pc.display = &display;
+    pc.input = &window;
+    auto demo = std::make_unique<DemoState>();
+    SetVideoMode(pc, kGraphicsMode);
+    const CollisionMask mask = Allocate(pc.heap, kCollisionMaskBytes).first<kCollisionMaskBytes>();
+    ClearCollisionMask(mask);
+    InitRainDrops(demo->rain, pc.random);
+    LoadScenePalette(pc, demo->scenePalette);
+    BuildWobbleTable(demo->scroller);
+    FetchScrollerFont(demo->scroller);
+    DrawLogo(pc.vga.screen, mask, kLogoX, kLogoY);
+    RainLoop loop;
+    pc.time = clock.Now();
+    const PcTime end = pc.time + kRainTime;
+    while (pc.time < end) {
+      RainLoopPass(pc, *demo, mask, loop);
+      PaceRainPass(pc);
+    }
+    const auto& times = display.presents;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+      intervalsMs.push_back(ToMilliseconds(times[i] - times[i - 1]));
+    }
+    presentsPerSecond = static_cast<double>(intervalsMs.size()) /
+                        (ToMilliseconds(times.back() - times.front()) / 1000.0);
+  }
+  SDL_Quit();
+  if (intervalsMs.empty()) return;
+  const double periodMs = 1000.0 / 60;
+  const auto onTime = std::count_if(intervalsMs.begin(), intervalsMs.end(), [&](double ms) {
+    return std::abs(ms - periodMs) <= kIntervalToleranceMs;
+  });
+  std::sort(intervalsMs.begin(), intervalsMs.end());
+  state.counters["presents_per_s"] = presentsPerSecond;
+  state.counters["within_2ms_pct"] =
+      100.0 * static_cast<double>(onTime) / static_cast<double>(intervalsMs.size());
+  state.counters["median_ms"] = intervalsMs[intervalsMs.size() / 2];
+  state.counters["shortest_ms"] = intervalsMs.front();
+  state.counters["longest_ms"] = intervalsMs.back();
+}
+
+BENCHMARK(BM_RainPresents)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace velquint
+
+BENCHMARK_MAIN();
