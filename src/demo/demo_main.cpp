@@ -56,17 +56,17 @@ void ClearScreen(Screen& screen) {
   screen.fill(0);
 }
 
-void RainLoopPass(Pc& pc, DemoState& demo, CollisionMask mask, RainLoop& loop) {
-  Screen& screen = pc.vga.screen;
+void RainLoopPass(Screen& screen, RandomSource& random, DemoState& demo, CollisionMask mask,
+                  RainLoop& loop) {
   ++loop.frameCounter;
-  StepRainDrops(demo.rain, screen, mask, pc.random);
+  StepRainDrops(demo.rain, screen, mask, random);
   if (loop.frameCounter % kScrollerEveryFrames == 0) ScrollerStep(demo.scroller, screen);
-  if (pc.random.Below(kEraseChance) == 1) {
+  if (random.Below(kEraseChance) == 1) {
     EraseBoltPoints(demo.bolt, screen);
     loop.boltShown = false;
   }
-  if (pc.random.Below(kStrikeChance) == 1 && !loop.boltShown) {
-    StrikeBolt(demo.bolt, screen, pc.random);
+  if (random.Below(kStrikeChance) == 1 && !loop.boltShown) {
+    StrikeBolt(demo.bolt, screen, random);
     loop.boltShown = true;
   }
   if (loop.frameCounter == kFrameCounterWrap) loop.frameCounter = 0;
@@ -118,7 +118,7 @@ void DemoMain(Pc& pc, ModulePlayer& player) {
   demo->scroller.scrollTextIndex = 1;
   RainLoop loop{kFirstFrameCount, false};
   for (;;) {
-    RainLoopPass(pc, *demo, mask, loop);
+    RainLoopPass(screen, pc.random, *demo, mask, loop);
     PaceRainPass(pc);
     if (KeyAvailable(pc)) break;
   }

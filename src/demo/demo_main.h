@@ -39,7 +39,8 @@ struct RainLoop {
 
 // One pass of the rain loop up to its pacing: drops, every 13th pass the scroller, then the
 // random erase and strike of a bolt, and the counter's wrap at 65,000.
-void RainLoopPass(Pc& pc, DemoState& demo, CollisionMask mask, RainLoop& loop);
+void RainLoopPass(Screen& screen, RandomSource& random, DemoState& demo, CollisionMask mask,
+                  RainLoop& loop);
 
 // Asks DOS whether a character is waiting; does not take it.
 bool KeyAvailable(Pc& pc);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/demo_run.h"
+#include "support/scripted_random.h"
 
 namespace velquint {
 namespace {
@@ -166,7 +168,7 @@ std::vector<int> ScrollerPasses(std::uint16_t startCounter, int passes,
   std::vector<int> stepped;
   for (int pass = 1; pass <= passes; ++pass) {
     const std::uint16_t before = demo->scroller.scrollTextIndex;
-    RainLoopPass(pc, *demo, mask, loop);
+    RainLoopPass(pc.vga.screen, pc.random, *demo, mask, loop);
     if (demo->scroller.scrollTextIndex != before) stepped.push_back(pass);
   }
   if (endCounter) *endCounter = loop.frameCounter;
@@ -184,6 +186,73 @@ TEST(RainLoop, OneScrollerStepEvery13PassesAcrossTheWrapAt65000) {
   const std::vector<int> stepped = ScrollerPasses(64990, 60, &endCounter);
   EXPECT_EQ(stepped, (std::vector<int>{10, 23, 36, 49}));
   EXPECT_EQ(endCounter, 50);
+}
+
+// One pass with every drop parked far left of the screen, where it draws no random number: the
+// pass's own draws are then the erase's chance (below 10), the strike's (below 30), and a strike's.
+struct BoltPassCase {
+  const char* name;
+  bool shownBefore;
+  std::uint32_t eraseDraw, strikeDraw;
+  bool erased, struck;
+};
+
+TEST(RainLoop, EveryPassDrawsTheEraseThenTheStrikeChanceAlsoWhileABoltShows) {
+  // clang-format off
+  const BoltPassCase cases[] = {
+      {"neither",                               false, 0, 0,  false, false},
+      {"an erase on 1",                         false, 1, 0,  true,  false},
+      {"no erase on 9",                         true,  9, 0,  false, false},
+      {"a strike on 1",                         false, 0, 1,  false, true},
+      {"no strike on 29",                       false, 0, 29, false, false},
+      {"a strike on 2 or 0 is none either",     false, 2, 2,  false, false},
+      {"no strike while a bolt shows",          true,  0, 1,  false, false},
+      {"erased first, then struck anew",        true,  1, 1,  true,  true},
+  };
+  // clang-format on
+  for (const BoltPassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pc pc;
+    auto demo = std::make_unique<DemoState>();
+    demo->rain.fill(RainDrop{-30000, 199, kGreyRampFirst, 20, 0, Real6{}});
+    std::array<std::uint8_t, kCollisionMaskBytes> mask{};
+    // The bolt of an earlier pass, on the screen.
+    for (std::int16_t y = 100; y < 110; ++y) demo->bolt.points[demo->bolt.count++] = {5, y};
+    const BoltPointList old = demo->bolt;
+    DrawBoltPoints(old, pc.vga.screen);
+    RainLoop loop{kFirstFrameCount, c.shownBefore};
+    Random strikes(3);
+    testing::ScriptedRandom random(
+        {testing::Below(10, c.eraseDraw), testing::Below(30, c.strikeDraw)}, &strikes);
+
+    RainLoopPass(pc.vga.screen, random, *demo, mask, loop);
+
+    EXPECT_TRUE(random.Finished()) << "both chances are drawn in every pass";
+    EXPECT_EQ(loop.boltShown, c.struck || (c.shownBefore && !c.erased));
+    const bool listChanged =
+        demo->bolt.count != old.count ||
+        !std::equal(old.points.begin(), old.points.begin() + old.count, demo->bolt.points.begin());
+    EXPECT_EQ(listChanged, c.struck);
+    const auto inNewBolt = [&](BoltPoint p) {
+      return c.struck &&
+             std::find(demo->bolt.points.begin(), demo->bolt.points.begin() + demo->bolt.count,
+                       p) != demo->bolt.points.begin() + demo->bolt.count;
+    };
+    if (c.struck) {
+      ASSERT_GT(demo->bolt.count, 0);
+      EXPECT_EQ(demo->bolt.points[0].y, 0) << "a strike starts in the top row";
+      for (int i = 0; i < demo->bolt.count; ++i) {
+        const BoltPoint p = demo->bolt.points[i];
+        EXPECT_EQ(pc.vga.screen[p.y * kScreenWidth + p.x], kBoltColour) << "bolt point " << i;
+      }
+    }
+    for (int i = 0; i < old.count; ++i) {
+      const BoltPoint p = old.points[i];
+      if (inNewBolt(p)) continue;
+      EXPECT_EQ(pc.vga.screen[p.y * kScreenWidth + p.x], c.erased ? 0 : kBoltColour)
+          << "old bolt point " << i;
+    }
+  }
 }
 
 }  // namespace
