@@ -68,7 +68,7 @@ void BM_RainPresents(benchmark::State& state) {
     pc.time = clock.Now();
     const PcTime end = pc.time + kRainTime;
     while (pc.time < end) {
-      RainLoopPass(pc, *demo, mask, loop);
+      RainLoopPass(pc.vga.screen, pc.random, *demo, mask, loop);
       PaceRainPass(pc);
     }
     const auto& times = display.presents;
