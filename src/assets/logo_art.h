@@ -1,4 +1,5 @@
-// The logo as it is drawn: its silhouette as text art, and the shading that turns the art into
+// The logo as it is drawn: its silhouette as glyph art (pc/glyph_art.h), one glyph of 69 rows
+// of 181 characters under a header that is a free note, and the shading that turns the art into
 // the palette indexes of the logo picture. The picture is made from the art at compile time.
 //
 // The art has four kinds of pixel: '.' background, '#' gold face, '+' the side of a raised
@@ -19,17 +20,18 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 
-#include "assets/distance_peel.h"
 #include "assets/logo_picture.h"
 #include "assets/scene_palette.h"
+#include "assets/shape_distances.h"
+#include "pc/glyph_art.h"
 
 namespace velquint {
 
 // 69 rows of 181 characters.
 using LogoArt = std::array<std::string_view, kLogoHeight>;
+using LogoGlyphArt = GlyphArt<kLogoWidth, kLogoHeight, 1>;
 
 inline constexpr char kLogoArtBackground = '.';
 inline constexpr char kLogoArtGold = '#';
@@ -42,102 +44,87 @@ inline constexpr int kLevelsPerSlope = 6;
 
 namespace logo_art_detail {
 
-using Distances = std::array<int, kLogoBytes>;
+// The picture with a frame of background one pixel wide, so that neighbours need no bounds
+// checks.
+inline constexpr int kFramedWidth = kLogoWidth + 2;
+inline constexpr int kFramedHeight = kLogoHeight + 2;
+using Distances = std::array<int, kFramedWidth * kFramedHeight>;
 
-constexpr bool InPicture(int x, int y) {
-  return x >= 0 && x < kLogoWidth && y >= 0 && y < kLogoHeight;
+// Where pixel (x, y) of the picture is; x and y may be -1 or one past the picture's edge.
+constexpr int Framed(int x, int y) {
+  return (y + 1) * kFramedWidth + x + 1;
 }
 
-constexpr char ArtAt(const LogoArt& art, int x, int y) {
-  return InPicture(x, y) ? art[y][x] : kLogoArtBackground;
-}
-
-// 0 for everything that is not gold, inside the picture or out.
-constexpr int DistanceAt(const Distances& distances, int x, int y) {
-  return InPicture(x, y) ? distances[y * kLogoWidth + x] : 0;
-}
-
-constexpr void CheckArt(const LogoArt& art) {
-  for (std::string_view row : art) {
-    if (row.size() != static_cast<std::size_t>(kLogoWidth)) {
-      throw std::invalid_argument("logo art: a row is not 181 characters");
-    }
-    for (char c : row) {
-      if (c != kLogoArtBackground && c != kLogoArtGold && c != kLogoArtSide &&
-          c != kLogoArtEngraved) {
-        throw std::invalid_argument("logo art: only '.', '#', '+' and 'o' are allowed");
-      }
-    }
-  }
-}
-
-// Distances of the gold pixels, capped one beyond the bevel: that is the flat face.
+// Distances of the gold pixels, capped one beyond the bevel: that is the flat face. Everything
+// that is not gold has 0, inside the picture or out.
 constexpr Distances GoldDistances(const LogoArt& art) {
   constexpr int kFace = kLogoBevelPixels + 1;
   Distances distances{};
   for (int y = 0; y < kLogoHeight; ++y) {
-    for (int x = 0; x < kLogoWidth; ++x) {
-      distances[y * kLogoWidth + x] = art[y][x] == kLogoArtGold ? kFace : 0;
-    }
+    const char* row = art[y].data();
+    int* d = distances.data() + Framed(0, y);
+    for (int x = 0; x < kLogoWidth; ++x) d[x] = row[x] == kLogoArtGold ? 1 : 0;
   }
-  PeelDistances(distances, kLogoWidth, kLogoBevelPixels);
+  FindDistances(distances, kFramedWidth, kFace);
   return distances;
 }
 
-// How much the surface rises towards the lower right around (x, y), that is faces the light:
-// a 3x3 Sobel sum, which keeps the staircase of a diagonal edge from striping.
-constexpr int SlopeTowardsLight(const Distances& distances, int x, int y) {
-  constexpr std::array<int, 3> kWeights = {1, 2, 1};
-  int slope = 0;
-  for (int k = -1; k <= 1; ++k) {
-    const int w = kWeights[k + 1];
-    slope += w * (DistanceAt(distances, x + 1, y + k) - DistanceAt(distances, x - 1, y + k));
-    slope += w * (DistanceAt(distances, x + k, y + 1) - DistanceAt(distances, x + k, y - 1));
-  }
-  return slope;
-}
-
-// The face's colour on row y: pale at the top, a bright band, deep gold below.
-constexpr int FaceLevel(int y) {
-  constexpr std::array<int, kLogoHeight> kLevels = {
-      40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 31, 33, 35, 37, 39, 41, 41, 39, 37, 35, 33,
-      31, 29, 27, 38, 37, 37, 36, 35, 34, 34, 33, 32, 32, 31, 30, 29, 29, 28, 27, 28, 30, 31, 33,
-      35, 36, 38, 40, 41, 38, 36, 34, 32, 30, 28, 25, 23, 21, 19, 24, 22, 20, 18, 16, 14, 12, 10};
-  return kLevels[y];
-}
-
-constexpr std::uint8_t ClampToRamp(int level) {
-  return static_cast<std::uint8_t>(level < kLogoRampDarkest  ? kLogoRampDarkest
-                                   : level > kLogoRampPalest ? kLogoRampPalest
-                                                             : level);
-}
+// The face's colour on each row: pale at the top, a bright band, deep gold below.
+inline constexpr std::array<int, kLogoHeight> kFaceLevels = {
+    40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 31, 33, 35, 37, 39, 41, 41, 39, 37, 35, 33,
+    31, 29, 27, 38, 37, 37, 36, 35, 34, 34, 33, 32, 32, 31, 30, 29, 29, 28, 27, 28, 30, 31, 33,
+    35, 36, 38, 40, 41, 38, 36, 34, 32, 30, 28, 25, 23, 21, 19, 24, 22, 20, 18, 16, 14, 12, 10};
 
 }  // namespace logo_art_detail
 
+constexpr LogoGlyphArt ParseLogoArt(std::string_view art) {
+  return ParseGlyphArt<kLogoWidth, kLogoHeight, 1>(
+      art, ".#+o", [](std::string_view) { return 0; }, true);
+}
+
+constexpr LogoArt RowsOf(const LogoGlyphArt& glyph) {
+  LogoArt rows{};
+  for (int y = 0; y < kLogoHeight; ++y) rows[y] = glyph.Row(0, y);
+  return rows;
+}
+
+// The art must be well formed, as ParseLogoArt checks it. The loops work on plain pointers: at
+// compile time every call per pixel costs.
 constexpr LogoPicture ShadeLogo(const LogoArt& art) {
   using namespace logo_art_detail;
-  CheckArt(art);
+  constexpr int w = kFramedWidth;
   const Distances distances = GoldDistances(art);
+  const auto clampToRamp = [](int level) {
+    return static_cast<std::uint8_t>(level < kLogoRampDarkest  ? kLogoRampDarkest
+                                     : level > kLogoRampPalest ? kLogoRampPalest
+                                                               : level);
+  };
   LogoPicture picture{};
   for (int y = 0; y < kLogoHeight; ++y) {
-    for (int x = 0; x < kLogoWidth; ++x) {
-      const char c = art[y][x];
-      std::uint8_t v = 0;
+    const char* row = art[y].data();
+    const int* d = distances.data() + Framed(0, y);
+    std::uint8_t* out = picture.data() + y * kLogoWidth;
+    const int face = kFaceLevels[y];
+    for (int x = 0; x < kLogoWidth; ++x, ++d) {
+      const char c = row[x];
       if (c == kLogoArtGold) {
-        const int d = DistanceAt(distances, x, y);
-        const int slope = SlopeTowardsLight(distances, x, y);
-        const int rim = d == 1 ? -4 : 0;
-        v = ClampToRamp(FaceLevel(y) + slope * kLevelsPerSlope / 4 + rim);
+        // How much the surface rises towards the lower right, that is faces the light: the sum
+        // of the two 3x3 Sobel kernels, which keeps the staircase of a diagonal edge from
+        // striping. Their corners across the light cancel, leaving twice the rise across, down
+        // and along the diagonal.
+        const int slope = 2 * (d[1] - d[-1] + d[w] - d[-w] + d[w + 1] - d[-w - 1]);
+        const int rim = *d == 1 ? -4 : 0;
+        out[x] = clampToRamp(face + slope * kLevelsPerSlope / 4 + rim);
       } else if (c == kLogoArtSide) {
-        v = ClampToRamp(FaceLevel(y) / kSideDarkening);
+        out[x] = clampToRamp(face / kSideDarkening);
       } else if (c == kLogoArtEngraved) {
-        const bool underUpperLeft =
-            ArtAt(art, x - 1, y) == kLogoArtGold || ArtAt(art, x, y - 1) == kLogoArtGold;
-        const bool underLowerRight =
-            ArtAt(art, x + 1, y) == kLogoArtGold || ArtAt(art, x, y + 1) == kLogoArtGold;
-        v = underUpperLeft ? kLogoShadowBrown : underLowerRight ? kLogoLitBrown : kLogoFloorBrown;
+        // Gold is where the distance is above 0.
+        const bool underUpperLeft = d[-1] > 0 || d[-w] > 0;
+        const bool underLowerRight = d[1] > 0 || d[w] > 0;
+        out[x] = underUpperLeft    ? kLogoShadowBrown
+                 : underLowerRight ? kLogoLitBrown
+                                   : kLogoFloorBrown;
       }
-      picture[y * kLogoWidth + x] = v;
     }
   }
   return picture;

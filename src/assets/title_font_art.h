@@ -1,5 +1,10 @@
-// The title font as it is drawn: one shape per glyph as text art, and the shading that turns a
-// shape into the shades 0..6 of the font block. The block is made from the art at compile time.
+// The title font as it is drawn: one shape per glyph as glyph art (pc/glyph_art.h), and the
+// shading that turns a shape into the shades 0..6 of the font block. The block is made from the
+// art at compile time.
+//
+// Each glyph's header is its character, A..Z or the full stop, and may go on after a space with
+// a note; the glyphs may come in any order, and every one must be drawn. Rows are 20 characters,
+// '#' the stroke and '.' the background.
 //
 // Shading, with the light coming from the upper left:
 // - Every stroke pixel gets its distance to the background: 1 for a pixel with a background pixel
@@ -17,11 +22,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 
-#include "assets/distance_peel.h"
+#include "assets/shape_distances.h"
 #include "assets/title_font.h"
+#include "pc/glyph_art.h"
 
 namespace velquint {
 
@@ -31,6 +36,8 @@ using GlyphShape = std::array<std::string_view, kTitleGlyphHeight>;
 using TitleFontArt = std::array<GlyphShape, kTitleFontGlyphs>;
 // 31 rows of 20 shades, rows from the top, like one glyph of the block.
 using GlyphShades = std::array<std::uint8_t, kTitleGlyphBytes>;
+// The art as parsed, glyphs numbered as in the block: A..Z 0..25, the full stop 26.
+using TitleFontGlyphArt = GlyphArt<kTitleGlyphWidth, kTitleGlyphHeight, kTitleFontGlyphs>;
 
 inline constexpr std::uint8_t kShadeBackground = 0;
 inline constexpr std::uint8_t kShadeHighlight = 1;
@@ -42,75 +49,89 @@ inline constexpr std::uint8_t kShadeShadowOutline = 6;
 
 inline constexpr char kArtStroke = '#';
 inline constexpr char kArtBackground = '.';
+inline constexpr int kTitleFullStopGlyph = 26;
 
 namespace title_font_art_detail {
 
-using Distances = std::array<int, kTitleGlyphBytes>;
-
-constexpr bool InCell(int x, int y) {
-  return x >= 0 && x < kTitleGlyphWidth && y >= 0 && y < kTitleGlyphHeight;
+// The number of the glyph a header names, or -1.
+constexpr int GlyphOf(std::string_view header) {
+  if (header.size() > 1 && header[1] != ' ') return -1;
+  const char c = header[0];
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  return c == '.' ? kTitleFullStopGlyph : -1;
 }
 
-// Distance 0 for the background and everything outside the cell.
-constexpr int DistanceAt(const Distances& distances, int x, int y) {
-  return InCell(x, y) ? distances[y * kTitleGlyphWidth + x] : 0;
+// The cell with a frame of background one pixel wide, so that neighbours need no bounds checks.
+inline constexpr int kFramedWidth = kTitleGlyphWidth + 2;
+inline constexpr int kFramedHeight = kTitleGlyphHeight + 2;
+using Distances = std::array<int, kFramedWidth * kFramedHeight>;
+
+// Where pixel (x, y) of the cell is; x and y may be -1 or one past the cell's edge.
+constexpr int Framed(int x, int y) {
+  return (y + 1) * kFramedWidth + x + 1;
 }
 
 constexpr Distances StrokeDistances(const GlyphShape& shape) {
   Distances distances{};
   for (int y = 0; y < kTitleGlyphHeight; ++y) {
-    if (shape[y].size() != static_cast<std::size_t>(kTitleGlyphWidth)) {
-      throw std::invalid_argument("title font art: a row is not 20 characters");
-    }
-    for (int x = 0; x < kTitleGlyphWidth; ++x) {
-      const char c = shape[y][x];
-      if (c != kArtStroke && c != kArtBackground) {
-        throw std::invalid_argument("title font art: only '#' and '.' are allowed");
-      }
-      // Unknown yet: larger than any distance a 20x31 cell can hold.
-      distances[y * kTitleGlyphWidth + x] = c == kArtStroke ? kTitleGlyphBytes : 0;
-    }
+    const char* row = shape[y].data();
+    int* d = distances.data() + Framed(0, y);
+    for (int x = 0; x < kTitleGlyphWidth; ++x) d[x] = row[x] == kArtStroke ? 1 : 0;
   }
-  PeelDistances(distances, kTitleGlyphWidth, kTitleGlyphBytes - 1);
+  // No cap: a 20x31 cell holds no distance this large.
+  FindDistances(distances, kFramedWidth, kTitleGlyphBytes);
   return distances;
-}
-
-// How much the pixel's lower-distance neighbours lie towards the light (upper left): positive
-// for a lit edge, negative for a shadowed one, 0 across the light.
-constexpr int FacingLight(const Distances& distances, int x, int y) {
-  const int d = DistanceAt(distances, x, y);
-  int facing = 0;
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if (DistanceAt(distances, x + dx, y + dy) < d) facing -= dx + dy;
-    }
-  }
-  return facing;
 }
 
 }  // namespace title_font_art_detail
 
+constexpr TitleFontGlyphArt ParseTitleFontArt(std::string_view art) {
+  return ParseGlyphArt<kTitleGlyphWidth, kTitleGlyphHeight, kTitleFontGlyphs>(
+      art, "#.", title_font_art_detail::GlyphOf, true);
+}
+
+constexpr TitleFontArt ShapesOf(const TitleFontGlyphArt& glyphs) {
+  TitleFontArt shapes{};
+  for (int k = 0; k < kTitleFontGlyphs; ++k) {
+    for (int y = 0; y < kTitleGlyphHeight; ++y) shapes[k][y] = glyphs.Row(k, y);
+  }
+  return shapes;
+}
+
+// The shape must be well formed, as ParseTitleFontArt checks it. The loop works on plain
+// pointers: at compile time every call per pixel costs.
 constexpr GlyphShades ShadeGlyph(const GlyphShape& shape) {
   using namespace title_font_art_detail;
+  constexpr int w = kFramedWidth;
   const Distances distances = StrokeDistances(shape);
   GlyphShades shades{};
   for (int y = 0; y < kTitleGlyphHeight; ++y) {
-    for (int x = 0; x < kTitleGlyphWidth; ++x) {
-      const int d = DistanceAt(distances, x, y);
-      std::uint8_t shade = kShadeBody;
-      if (d == 0) {
-        shade = kShadeBackground;
-      } else if (d == 1) {
-        const int facing = FacingLight(distances, x, y);
-        shade = facing > 0   ? kShadeLitOutline
-                : facing < 0 ? kShadeShadowOutline
-                             : kShadeSideOutline;
-      } else if (d == 2) {
-        shade = FacingLight(distances, x, y) >= 0 ? kShadeBody : kShadeInner;
-      } else if (d == 3 && DistanceAt(distances, x - 1, y - 1) == 2) {
-        shade = kShadeHighlight;
+    const int* d = distances.data() + Framed(0, y);
+    std::uint8_t* out = shades.data() + y * kTitleGlyphWidth;
+    for (int x = 0; x < kTitleGlyphWidth; ++x, ++d) {
+      const int v = *d;
+      if (v == 0) {
+        out[x] = kShadeBackground;
+        continue;
       }
-      shades[y * kTitleGlyphWidth + x] = shade;
+      out[x] = kShadeBody;
+      if (v > 2) {
+        // The highlight: the first layer at distance 3 seen from the light.
+        if (v == 3 && d[-w - 1] == 2) out[x] = kShadeHighlight;
+        continue;
+      }
+      // How much the lower-distance neighbours lie towards the light (upper left): each one at
+      // (dx, dy) counts -(dx + dy), the upper-right and lower-left ones nothing. Positive for a
+      // lit edge, negative for a shadowed one, 0 across the light.
+      const int facing = 2 * (d[-w - 1] < v) + (d[-w] < v) + (d[-1] < v) - (d[1] < v) - (d[w] < v) -
+                         2 * (d[w + 1] < v);
+      if (v == 1) {
+        out[x] = facing > 0   ? kShadeLitOutline
+                 : facing < 0 ? kShadeShadowOutline
+                              : kShadeSideOutline;
+      } else if (facing < 0) {
+        out[x] = kShadeInner;
+      }
     }
   }
   return shades;
@@ -120,9 +141,12 @@ constexpr GlyphShades ShadeGlyph(const GlyphShape& shape) {
 constexpr TitleFontBlock BuildTitleFontBlock(const TitleFontArt& art) {
   TitleFontBlock block{
       'V', 'G', 'A', 'C', 'H', 'A', kTitleGlyphWidth, kTitleGlyphHeight, kTitleFontGlyphs};
-  std::size_t offset = kTitleFontHeaderBytes;
+  std::uint8_t* out = block.data() + kTitleFontHeaderBytes;
   for (const GlyphShape& shape : art) {
-    for (std::uint8_t shade : ShadeGlyph(shape)) block[offset++] = shade;
+    const GlyphShades shades = ShadeGlyph(shape);
+    for (const std::uint8_t* shade = shades.data(); shade != shades.data() + kTitleGlyphBytes;) {
+      *out++ = *shade++;
+    }
   }
   return block;
 }

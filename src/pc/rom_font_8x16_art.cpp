@@ -1723,7 +1723,7 @@ constexpr std::string_view kArt = R"art(
 )art";
 
 constexpr auto kFont = ParseFontArt<16>(kArt);
-static_assert(kFont.error == nullptr, "the 8x16 font art is malformed");
+static_assert(CheckGlyphArt<kFont>());
 
 }  // namespace
 

@@ -963,7 +963,7 @@ constexpr std::string_view kArt = R"art(
 )art";
 
 constexpr auto kFont = ParseFontArt<8>(kArt);
-static_assert(kFont.error == nullptr, "the 8x8 font art is malformed");
+static_assert(CheckGlyphArt<kFont>());
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/logo_art.h"
+#include "support/glyph_art_print.h"
 
 namespace velquint {
 namespace {
@@ -87,16 +88,32 @@ TEST(LogoShading, TheLightComesFromTheUpperLeft) {
   EXPECT_EQ(At(p, 19, 20), 0);
 }
 
-TEST(LogoShading, RejectsArtOfTheWrongSizeOrWithUnknownPixels) {
-  std::vector<std::string> rows;
-  LogoArt art = BlockArt(rows);
-  std::string shortRow(kLogoWidth - 1, '.');
-  art[5] = shortRow;
-  EXPECT_THROW(ShadeLogo(art), std::invalid_argument);
-  art = BlockArt(rows);
-  rows[5][7] = 'x';
-  art[5] = rows[5];
-  EXPECT_THROW(ShadeLogo(art), std::invalid_argument);
+TEST(LogoArtText, BrokenArtSaysWhereItIsBroken) {
+  using enum ArtFault;
+  const std::string blank(kLogoWidth, '.');
+  // The header on line 1, then row y on line y + 2.
+  const auto art = [&](int brokenRow, const std::string& text, int rows = kLogoHeight) {
+    std::string s = "the logo\n";
+    for (int y = 0; y < rows; ++y) s += (y == brokenRow ? text : blank) + "\n";
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string art;
+    ArtError error;
+  } cases[] = {
+      {"a short row", art(5, std::string(kLogoWidth - 1, '.')), {kWrongWidth, 7, 0, 5}},
+      {"an unknown pixel",
+       art(68, std::string(kLogoWidth - 1, '#') + "x"),
+       {kUnknownPixel, 70, 0, 68}},
+      {"too few rows",
+       art(-1, "", kLogoHeight - 1),
+       {kTooFewRows, kLogoHeight, 0, kLogoHeight - 1}},
+      {"a second glyph", art(-1, "") + "\nmore\n", {kDrawnTwice, kLogoHeight + 3, 0, -1}},
+      {"no glyph at all", "\n\n", {kMissingGlyph, 0, 0, -1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseLogoArt(c.art).error, c.error) << c.name;
+  EXPECT_EQ(ParseLogoArt(art(10, std::string(kLogoWidth, '+'))).error, ArtError{});
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <span>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "assets/title_font_art.h"
+#include "support/glyph_art_print.h"
 
 namespace velquint {
 namespace {
@@ -286,18 +286,84 @@ TEST(TitleFontShading, TheCellEdgeCountsAsBackground) {
   for (const auto& c : cases) EXPECT_EQ(shades[c.y * kW + c.x], c.shade) << c.x << ", " << c.y;
 }
 
-TEST(TitleFontShading, RejectsArtThatIsNotTwentyByThirtyOneOfHashesAndDots) {
-  std::array<std::string, kH> storage;
-  GlyphShape shape = ShapeOf({}, storage);
-  const std::string shortRow(kW - 1, '.');
-  const std::string longRow(kW + 1, '.');
-  const std::string badChar = std::string(kW - 1, '.') + "x";
-  for (const std::string* row : {&shortRow, &longRow, &badChar}) {
-    GlyphShape bad = shape;
-    bad[7] = *row;
-    EXPECT_THROW(ShadeGlyph(bad), std::invalid_argument) << *row;
+// A well-formed art of blank glyphs, A..Z then the full stop, one line per element.
+std::vector<std::string> BlankArtLines() {
+  std::vector<std::string> lines;
+  for (int k = 0; k < kTitleFontGlyphs; ++k) {
+    lines.push_back(GlyphName(k) + " note");
+    for (int y = 0; y < kH; ++y) lines.push_back(std::string(kW, '.'));
+    lines.push_back("");
   }
-  EXPECT_NO_THROW(ShadeGlyph(shape));
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string art;
+  for (const std::string& line : lines) art += line + "\n";
+  return art;
+}
+
+// Line numbers from 1: glyph k's header, and its row y.
+int HeaderLine(int k) {
+  return 1 + k * (kH + 2);
+}
+int RowLine(int k, int y) {
+  return HeaderLine(k) + 1 + y;
+}
+
+TEST(TitleFontArtText, BrokenArtSaysWhereItIsBroken) {
+  using enum ArtFault;
+  struct Case {
+    const char* name;
+    int line;  // the line to replace, from 1; 0: cut the art short there instead
+    std::string text;
+    ArtError error;
+  };
+  const Case cases[] = {
+      {"a header that names no glyph", HeaderLine(1), "b", {kBadHeader, HeaderLine(1), -1, -1}},
+      {"a header with more than the letter",
+       HeaderLine(1),
+       "BB",
+       {kBadHeader, HeaderLine(1), -1, -1}},
+      {"a glyph drawn twice", HeaderLine(2), "B", {kDrawnTwice, HeaderLine(2), 1, -1}},
+      {"a short row", RowLine(2, 7), std::string(kW - 1, '.'), {kWrongWidth, RowLine(2, 7), 2, 7}},
+      {"a long row",
+       RowLine(25, 0),
+       std::string(kW + 1, '#'),
+       {kWrongWidth, RowLine(25, 0), 25, 0}},
+      {"an unknown pixel",
+       RowLine(26, 30),
+       std::string(kW - 1, '.') + "x",
+       {kUnknownPixel, RowLine(26, 30), 26, 30}},
+      {"the art ends inside a glyph", -RowLine(3, 10), "", {kTooFewRows, RowLine(3, 9), 3, 10}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = BlankArtLines();
+    if (c.line > 0) {
+      lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    } else {
+      lines.resize(static_cast<std::size_t>(-c.line - 1));
+    }
+    const std::string art = Joined(lines);
+    EXPECT_EQ(ParseTitleFontArt(art).error, c.error) << c.name;
+  }
+  EXPECT_EQ(ParseTitleFontArt(Joined(BlankArtLines())).error, ArtError{});
+  // The glyphs in another order are the same font; one left out is missing.
+  std::vector<std::string> lines = BlankArtLines();
+  std::rotate(lines.begin(), lines.begin() + (kH + 2), lines.end());
+  EXPECT_EQ(ParseTitleFontArt(Joined(lines)).error, ArtError{});
+  lines.resize(lines.size() - (kH + 2));
+  EXPECT_EQ(ParseTitleFontArt(Joined(lines)).error, (ArtError{ArtFault::kMissingGlyph, 0, 0, -1}));
+}
+
+TEST(TitleFontArtText, RowsLandInTheirGlyphsWhateverTheOrder) {
+  std::vector<std::string> lines = BlankArtLines();
+  lines[static_cast<std::size_t>(RowLine(2, 5) - 1)][3] = '#';  // C
+  std::rotate(lines.begin(), lines.begin() + 5 * (kH + 2), lines.end());
+  const std::string art = Joined(lines);
+  const TitleFontArt shapes = ShapesOf(ParseTitleFontArt(art));
+  EXPECT_EQ(shapes[2][5], std::string_view("...#................"));
+  EXPECT_EQ(shapes[1][5], std::string_view(std::string(kW, '.')));
 }
 
 }  // namespace

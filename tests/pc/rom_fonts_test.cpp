@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/font_art.h"
+#include "support/glyph_art_print.h"
 
 namespace velquint {
 namespace {
@@ -132,7 +133,7 @@ TEST(FontArt, TurnsRowsIntoBytesWithTheLeftmostPixelInBitSeven) {
       "ff last code\n"
       "########\n"
       "........\n");
-  static_assert(font.error == nullptr);
+  static_assert(font.error == ArtError{});
   EXPECT_EQ(font.table[0x41 * 2], 0x81);
   EXPECT_EQ(font.table[0x41 * 2 + 1], 0x66);
   EXPECT_EQ(font.table[0xFF * 2], 0xFF);
@@ -142,28 +143,28 @@ TEST(FontArt, TurnsRowsIntoBytesWithTheLeftmostPixelInBitSeven) {
   EXPECT_EQ(font.table[0x42 * 2], 0);
 }
 
+// The line from 1, the glyph as its code, the pixel row from 0 (-1: the header).
 TEST(FontArt, ReportsWhatIsWrongAndWhere) {
+  using enum ArtFault;
   struct Case {
     const char* art;
-    const char* error;
-    int line;
+    ArtError error;
   };
   const Case cases[] = {
-      {"4\n########\n########\n", "a glyph must start with its code in two hex digits", 1},
-      {"4G\n########\n########\n", "a glyph must start with its code in two hex digits", 1},
-      {"41A\n########\n########\n", "a glyph must start with its code in two hex digits", 1},
-      {"41\n#######\n########\n", "a pixel row must be 8 characters wide", 2},
-      {"41\n########\n#########\n", "a pixel row must be 8 characters wide", 3},
-      {"41\n####x###\n########\n", "a pixel must be '#' or '.'", 2},
-      {"41\n########\n", "the glyph has too few rows", 2},
-      {"41\n########\n42 B\n", "a pixel row must be 8 characters wide", 3},
-      {"41\n########\n........\n\n41 again\n........\n........\n", "this code is drawn twice", 5},
+      {"4\n########\n########\n", {kBadHeader, 1, -1, -1}},
+      {"4G\n########\n########\n", {kBadHeader, 1, -1, -1}},
+      {"41A\n########\n########\n", {kBadHeader, 1, -1, -1}},
+      {"41\n#######\n########\n", {kWrongWidth, 2, 0x41, 0}},
+      {"41\n########\n#########\n", {kWrongWidth, 3, 0x41, 1}},
+      {"41\n####x###\n########\n", {kUnknownPixel, 2, 0x41, 0}},
+      {"41\n########\n", {kTooFewRows, 2, 0x41, 1}},
+      {"41\n########\n42 B\n", {kWrongWidth, 3, 0x41, 1}},
+      {"41\n########\n........\n\n41 again\n........\n........\n", {kDrawnTwice, 5, 0x41, -1}},
+      {"41\n########\n........\n\n7e ~\n........\n.....#..#\n", {kWrongWidth, 7, 0x7E, 1}},
   };
   for (const Case& c : cases) {
     const auto font = ParseFontArt<2>(c.art);
-    ASSERT_NE(font.error, nullptr) << c.art;
-    EXPECT_STREQ(font.error, c.error) << c.art;
-    EXPECT_EQ(font.errorLine, c.line) << c.art;
+    EXPECT_EQ(font.error, c.error) << c.art;
   }
 }
 
