@@ -1,9 +1,11 @@
 #include "music/s3m_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
 
-#include "music/s3m_writer.h"
+#include "music/s3m_format.h"
 
 namespace velquint {
 namespace {
@@ -11,124 +13,266 @@ namespace {
 constexpr std::size_t kMaxOrders = 254;
 constexpr std::size_t kMaxInstruments = 255;
 constexpr std::size_t kMaxPatterns = 255;
-constexpr std::uint8_t kMaxSampleType = 7;  // 2..7 are AdLib instruments
-constexpr std::uint8_t kStereoFlag = 2;
-constexpr std::uint8_t kSixteenBitFlag = 4;
-constexpr std::uint8_t kMaxOctave = 7;
-constexpr std::uint8_t kMaxSemitone = 11;
-constexpr std::uint8_t kMinInitialTempo = 32;
+constexpr std::uint64_t kMaxParapointer = 0xFFFF;
+constexpr std::uint64_t kMaxDataParapointer = 0xFFFFFF;
 
 std::string Numbered(const char* what, std::size_t i, const char* problem) {
   return std::string(what) + " " + std::to_string(i + 1) + " " + problem;
 }
 
-bool ValidNote(std::uint8_t note) {
-  return note == kS3mNoNote || note == kS3mNoteCut ||
-         ((note >> 4) <= kMaxOctave && (note & 0x0F) <= kMaxSemitone);
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t v) {
+  bytes[at] = static_cast<std::uint8_t>(v);
+  bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-// The packed rows of one pattern: 64 row ends inside its own length, valid notes.
-std::string CheckPattern(std::span<const std::uint8_t> file, std::size_t index,
-                         std::size_t offset) {
-  if (offset + 2 > file.size()) return Numbered("pattern", index, "lies outside the file");
-  const std::size_t length = ReadLe16(&file[offset]);
-  if (length < 2 || offset + length > file.size()) {
-    return Numbered("pattern", index, "runs past the end of the file");
-  }
-  const std::span<const std::uint8_t> packed = file.subspan(offset + 2, length - 2);
+// Pads the rebuilt module to the next paragraph and gives its parapointer.
+std::uint64_t Align(std::vector<std::uint8_t>& bytes) {
+  bytes.resize((bytes.size() + kS3mParagraphBytes - 1) / kS3mParagraphBytes * kS3mParagraphBytes);
+  return bytes.size() / kS3mParagraphBytes;
+}
+
+bool ValidNote(std::uint8_t note) {
+  return note == kS3mNoNote || note == kS3mNoteCut ||
+         ((note >> 4) <= kS3mMaxOctave && (note & 0x0F) <= kS3mMaxSemitone);
+}
+
+struct PackedRows {
+  int rows = 0;           // rows ended, at most 64
+  std::size_t bytes = 0;  // the bytes of those rows and of any whole entries after them
+  const char* problem = nullptr;
+};
+
+// The rows in `packed`, up to the 64th row's end or the end of the bytes.
+PackedRows ReadRows(std::span<const std::uint8_t> packed) {
+  PackedRows found;
   std::size_t at = 0;
-  int rows = 0;
-  while (rows < kS3mRowsPerPattern) {
-    if (at >= packed.size()) return Numbered("pattern", index, "has too few rows");
+  while (found.rows < kS3mRowsPerPattern && at < packed.size()) {
     const std::uint8_t what = packed[at++];
-    if (what == 0) {
-      ++rows;
+    if (what == kS3mEndOfRow) {
+      ++found.rows;
+      found.bytes = at;
       continue;
     }
     const std::size_t need = ((what & kS3mEntryHasNote) ? 2 : 0) +
                              ((what & kS3mEntryHasVolume) ? 1 : 0) +
                              ((what & kS3mEntryHasCommand) ? 2 : 0);
-    if (at + need > packed.size()) return Numbered("pattern", index, "has a cut-off entry");
+    if (at + need > packed.size()) {
+      found.problem = "has a cut-off entry";
+      return found;
+    }
     if ((what & kS3mEntryHasNote) && !ValidNote(packed[at])) {
-      return Numbered("pattern", index, "has an invalid note");
+      found.problem = "has an invalid note";
+      return found;
     }
     at += need;
+    found.bytes = at;
   }
-  return {};
+  return found;
 }
 
-std::string CheckInstrument(std::span<const std::uint8_t> file, std::size_t index,
-                            std::size_t offset) {
-  if (offset == 0 || offset + kS3mInstrumentBytes > file.size()) {
-    return Numbered("instrument", index, "lies outside the file");
+class Reader {
+ public:
+  explicit Reader(S3mSource& source) : source_(source) {}
+
+  S3mModule Read() {
+    S3mModule module;
+    module.problem = ReadAll();
+    if (source_.Failed()) module.problem = "cannot be read";
+    if (module.problem.empty()) module.bytes = std::move(out_);
+    return module;
   }
-  const std::uint8_t* header = &file[offset];
-  const std::uint8_t type = header[0];
-  if (type > kMaxSampleType) return Numbered("instrument", index, "has an unknown type");
-  if (type != kS3mSampleType) return {};
-  const std::uint32_t length = ReadLe32(header + 0x10);
-  const std::uint32_t loopBegin = ReadLe32(header + 0x14);
-  const std::uint32_t loopEnd = ReadLe32(header + 0x18);
-  const std::uint8_t flags = header[0x1F];
-  const std::uint64_t dataAt =
-      (static_cast<std::uint64_t>(header[0x0D]) << 16 | ReadLe16(header + 0x0E)) *
-      kS3mParagraphBytes;
-  std::uint64_t bytes = length;
-  if (flags & kSixteenBitFlag) bytes *= 2;
-  if (flags & kStereoFlag) bytes *= 2;
-  if (length > 0 && dataAt + bytes > file.size()) {
-    return Numbered("sample", index, "runs past the end of the file");
+
+ private:
+  struct SampleData {
+    std::size_t header;  // where its instrument header is in the rebuilt module
+    std::uint64_t at;    // where its data is in the source
+    std::uint64_t bytes;
+  };
+
+  bool Fetch(std::uint64_t at, std::size_t n) {
+    const std::size_t end = out_.size();
+    out_.resize(end + n);
+    return source_.Read(at, std::span(out_).subspan(end));
   }
-  if ((flags & kS3mLoopFlag) && length > 0 && (loopBegin >= loopEnd || loopEnd > length)) {
-    return Numbered("sample", index, "has a loop outside its data");
+
+  std::string ReadAll() {
+    if (!Fetch(0, kS3mHeaderBytes) || !HasS3mSignature(out_)) return "not an S3M module";
+    orders_ = ReadLe16(&out_[kS3mOrderCountOffset]);
+    instruments_ = ReadLe16(&out_[kS3mInstrumentCountOffset]);
+    patterns_ = ReadLe16(&out_[kS3mPatternCountOffset]);
+    if (orders_ == 0 || orders_ > kMaxOrders || instruments_ > kMaxInstruments ||
+        patterns_ > kMaxPatterns) {
+      return "the header has impossible counts of orders, instruments or patterns";
+    }
+    const bool panTable = out_[kS3mPanTableFlagOffset] == kS3mPanTableFollows;
+    instrumentPointers_ = kS3mHeaderBytes + orders_;
+    patternPointers_ = instrumentPointers_ + 2 * instruments_;
+    const std::size_t tablesEnd =
+        patternPointers_ + 2 * patterns_ + (panTable ? kS3mPanTableBytes : 0);
+    if (!Fetch(kS3mHeaderBytes, tablesEnd - kS3mHeaderBytes))
+      return "the tables after the header are cut off";
+    if (std::string problem = CheckOrders(); !problem.empty()) return problem;
+    for (std::size_t i = 0; i < instruments_; ++i) {
+      if (std::string problem = ReadInstrument(i); !problem.empty()) return problem;
+    }
+    for (std::size_t i = 0; i < patterns_; ++i) {
+      if (std::string problem = ReadPattern(i); !problem.empty()) return problem;
+    }
+    for (const SampleData& sample : samples_) {
+      const std::uint64_t at = Align(out_);
+      if (at > kMaxDataParapointer) return "the samples are too many bytes to address";
+      out_[sample.header + kS3mDataPointerHighOffset] = static_cast<std::uint8_t>(at >> 16);
+      Put16(out_, sample.header + kS3mDataPointerOffset, static_cast<std::uint16_t>(at));
+      if (!Fetch(sample.at, static_cast<std::size_t>(sample.bytes))) return "cannot be read";
+    }
+    Align(out_);
+    return {};
   }
-  return {};
-}
+
+  std::string CheckOrders() const {
+    bool playable = false;
+    for (std::size_t i = 0; i < orders_; ++i) {
+      const std::uint8_t order = out_[kS3mHeaderBytes + i];
+      if (order == kS3mOrderMarker || order == kS3mOrderEnd) continue;
+      if (order >= patterns_) return Numbered("order", i, "names a pattern that is not there");
+      playable = true;
+    }
+    return playable ? std::string() : "the order list has no pattern to play";
+  }
+
+  std::string ReadInstrument(std::size_t index) {
+    const std::size_t pointer = instrumentPointers_ + 2 * index;
+    const std::uint64_t at = std::uint64_t{ReadLe16(&out_[pointer])} * kS3mParagraphBytes;
+    if (at == 0) return Numbered("instrument", index, "has no header");
+    const std::uint64_t header = Align(out_);
+    const std::size_t h = out_.size();
+    if (!Fetch(at, kS3mInstrumentBytes)) {
+      return Numbered("instrument", index, "lies outside the file");
+    }
+    Put16(out_, pointer, static_cast<std::uint16_t>(header));
+    const std::uint8_t type = out_[h];
+    if (type > kS3mLastAdLibType) return Numbered("instrument", index, "has an unknown type");
+    if (type == kS3mEmptyType) {
+      // libxmp would load an empty slot's length as a sample; Scream Tracker ignored it.
+      std::fill(&out_[h + kS3mDataPointerHighOffset], &out_[h + kS3mLoopBeginOffset], 0);
+    }
+    if (type != kS3mSampleType) return {};
+    const std::uint32_t length = ReadLe32(&out_[h + kS3mLengthOffset]);
+    const std::uint32_t loopBegin = ReadLe32(&out_[h + kS3mLoopBeginOffset]);
+    const std::uint32_t loopEnd = ReadLe32(&out_[h + kS3mLoopEndOffset]);
+    const std::uint8_t flags = out_[h + kS3mSampleFlagsOffset];
+    const std::uint64_t dataAt = (std::uint64_t{out_[h + kS3mDataPointerHighOffset]} << 16 |
+                                  ReadLe16(&out_[h + kS3mDataPointerOffset])) *
+                                 kS3mParagraphBytes;
+    std::uint64_t bytes = length;
+    if (flags & kS3mSixteenBitFlag) bytes *= 2;
+    if (flags & kS3mStereoFlag) bytes *= 2;
+    if (length > 0 && dataAt + bytes > source_.Size()) {
+      return Numbered("sample", index, "runs past the end of the file");
+    }
+    if ((flags & kS3mLoopFlag) && length > 0 && (loopBegin >= loopEnd || loopEnd > length)) {
+      return Numbered("sample", index, "has a loop outside its data");
+    }
+    if (length > 0) samples_.push_back({h, dataAt, bytes});
+    return {};
+  }
+
+  // A pattern's rows as Scream Tracker read them: within its block, up to 64 rows, the rest
+  // empty. ModPlug Tracker's length word leaves out its own 2 bytes: when the block read that way
+  // ends exactly on the 64th row, that is the pattern.
+  std::string ReadPattern(std::size_t index) {
+    const std::size_t pointer = patternPointers_ + 2 * index;
+    const std::uint64_t at = std::uint64_t{ReadLe16(&out_[pointer])} * kS3mParagraphBytes;
+    if (at == 0) return {};  // an empty pattern
+    if (const auto done = rebuilt_.find(at); done != rebuilt_.end()) {
+      Put16(out_, pointer, done->second);
+      return {};
+    }
+    std::array<std::uint8_t, kS3mPatternLengthBytes> word{};
+    if (!source_.Read(at, word)) return Numbered("pattern", index, "lies outside the file");
+    const std::size_t length = ReadLe16(word.data());
+    const std::size_t declared =
+        length > kS3mPatternLengthBytes ? length - kS3mPatternLengthBytes : 0;
+    const std::uint64_t first = at + kS3mPatternLengthBytes;
+    if (first + declared > source_.Size()) {
+      return Numbered("pattern", index, "runs past the end of the file");
+    }
+    std::vector<std::uint8_t> packed(
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, source_.Size() - first)));
+    if (!source_.Read(first, packed)) return "cannot be read";
+    PackedRows rows = ReadRows(std::span(packed).first(declared));
+    if (rows.problem != nullptr || rows.rows < kS3mRowsPerPattern) {
+      const PackedRows whole = ReadRows(packed);
+      if (packed.size() == length && whole.problem == nullptr && whole.rows == kS3mRowsPerPattern &&
+          whole.bytes == length) {
+        rows = whole;
+      }
+    }
+    if (rows.problem != nullptr) return Numbered("pattern", index, rows.problem);
+
+    const std::uint64_t block = Align(out_);
+    if (block > kMaxParapointer) return "the patterns are too many bytes to address";
+    const std::size_t start = out_.size();
+    const std::size_t size = kS3mPatternLengthBytes + rows.bytes +
+                             static_cast<std::size_t>(kS3mRowsPerPattern - rows.rows);
+    out_.resize(start + size, kS3mEndOfRow);
+    Put16(out_, start, static_cast<std::uint16_t>(size));
+    std::copy_n(packed.begin(), rows.bytes, out_.begin() + static_cast<std::ptrdiff_t>(start) + 2);
+    Put16(out_, pointer, static_cast<std::uint16_t>(block));
+    rebuilt_[at] = static_cast<std::uint16_t>(block);
+    return {};
+  }
+
+  S3mSource& source_;
+  std::vector<std::uint8_t> out_;
+  std::size_t orders_ = 0;
+  std::size_t instruments_ = 0;
+  std::size_t patterns_ = 0;
+  std::size_t instrumentPointers_ = 0;
+  std::size_t patternPointers_ = 0;
+  std::vector<SampleData> samples_;
+  std::map<std::uint64_t, std::uint16_t> rebuilt_;  // a block shared by several patterns
+};
 
 }  // namespace
 
+bool S3mMemorySource::Read(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+  return true;
+}
+
+S3mFileSource::S3mFileSource(const std::filesystem::path& path) : in_(path, std::ios::binary) {
+  std::error_code ec;
+  size_ = std::filesystem::file_size(path, ec);
+  open_ = in_.is_open() && !ec;
+  if (!open_) size_ = 0;
+}
+
+bool S3mFileSource::Read(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (!open_ || offset > size_ || out.size() > size_ - offset) return false;
+  in_.clear();
+  in_.seekg(static_cast<std::streamoff>(offset));
+  in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  if (!in_ || in_.gcount() != static_cast<std::streamsize>(out.size())) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+S3mModule ReadS3m(S3mSource& source) {
+  return Reader(source).Read();
+}
+
 bool HasS3mSignature(std::span<const std::uint8_t> file) {
   return file.size() >= kS3mHeaderBytes && file[kS3mTypeOffset] == kS3mModuleType &&
-         std::memcmp(&file[kS3mSignatureOffset], "SCRM", 4) == 0;
+         std::memcmp(&file[kS3mSignatureOffset], kS3mSignature, 4) == 0;
 }
 
 std::string CheckS3mStructure(std::span<const std::uint8_t> file) {
-  if (!HasS3mSignature(file)) return "not an S3M module";
-  const std::size_t orders = ReadLe16(&file[kS3mOrderCountOffset]);
-  const std::size_t instruments = ReadLe16(&file[kS3mInstrumentCountOffset]);
-  const std::size_t patterns = ReadLe16(&file[kS3mPatternCountOffset]);
-  if (orders == 0 || orders > kMaxOrders || instruments > kMaxInstruments ||
-      patterns > kMaxPatterns) {
-    return "has impossible counts of orders, instruments or patterns";
-  }
-  if (file[kS3mInitialSpeedOffset] == 0 || file[kS3mInitialSpeedOffset] == 0xFF ||
-      file[kS3mInitialTempoOffset] < kMinInitialTempo) {
-    return "has an impossible initial speed or tempo";
-  }
-  const std::size_t instrumentPointers = kS3mHeaderBytes + orders;
-  const std::size_t patternPointers = instrumentPointers + 2 * instruments;
-  std::size_t tablesEnd = patternPointers + 2 * patterns;
-  if (file[kS3mPanTableFlagOffset] == kS3mPanTableFollows) tablesEnd += kS3mPanTableBytes;
-  if (tablesEnd > file.size()) return "has its tables cut off";
-
-  bool playable = false;
-  for (std::size_t i = 0; i < orders; ++i) {
-    const std::uint8_t order = file[kS3mHeaderBytes + i];
-    if (order == kS3mOrderMarker || order == kS3mOrderEnd) continue;
-    if (order >= patterns) return Numbered("order", i, "names a pattern that is not there");
-    playable = true;
-  }
-  if (!playable) return "has no pattern to play";
-  for (std::size_t i = 0; i < instruments; ++i) {
-    const std::size_t at = ReadLe16(&file[instrumentPointers + 2 * i]) * kS3mParagraphBytes;
-    if (std::string problem = CheckInstrument(file, i, at); !problem.empty()) return problem;
-  }
-  for (std::size_t i = 0; i < patterns; ++i) {
-    const std::size_t at = ReadLe16(&file[patternPointers + 2 * i]) * kS3mParagraphBytes;
-    if (at == 0) continue;  // an empty pattern
-    if (std::string problem = CheckPattern(file, i, at); !problem.empty()) return problem;
-  }
-  return {};
+  S3mMemorySource source(file);
+  return ReadS3m(source).problem;
 }
 
 std::string S3mTitle(std::span<const std::uint8_t> file) {

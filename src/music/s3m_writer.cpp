@@ -6,11 +6,8 @@
 namespace velquint {
 namespace {
 
-constexpr std::uint16_t kUnsignedSamples = 2;
 constexpr std::uint8_t kUltraClick = 16;
-constexpr std::uint8_t kUnusedChannel = 0xFF;
-constexpr std::uint8_t kRightChannelsFirst = 8;
-constexpr std::uint8_t kPanGiven = 0x20;
+constexpr std::uint8_t kNoPanTable = 0;
 
 class Writer {
  public:
@@ -45,10 +42,12 @@ bool IsEmpty(const S3mCell& cell) {
          cell.command == 0;
 }
 
-void WritePattern(Writer& w, const S3mPattern& pattern, int channelCount) {
+void WritePattern(Writer& w, const S3mPattern& pattern, int channelCount, bool lengthCountsItself) {
   const std::size_t start = w.bytes.size();
   w.U16(0);
-  for (const S3mRow& row : pattern.rows) {
+  const int rows = std::clamp(pattern.savedRows, 0, kS3mRowsPerPattern);
+  for (int r = 0; r < rows; ++r) {
+    const S3mRow& row = pattern.rows[r];
     for (int c = 0; c < channelCount; ++c) {
       const S3mCell& cell = row[c];
       if (IsEmpty(cell)) continue;
@@ -67,21 +66,24 @@ void WritePattern(Writer& w, const S3mPattern& pattern, int channelCount) {
         w.U8(cell.info);
       }
     }
-    w.U8(0);
+    w.U8(kS3mEndOfRow);
   }
-  w.Put16(start, static_cast<std::uint16_t>(w.bytes.size() - start));
+  const std::size_t length = w.bytes.size() - start;
+  w.Put16(start, static_cast<std::uint16_t>(lengthCountsItself ? length
+                                                               : length - kS3mPatternLengthBytes));
+  w.bytes.insert(w.bytes.end(), pattern.trailing.begin(), pattern.trailing.end());
+}
+
+// The sample's bytes as the file holds them.
+std::vector<std::uint8_t> SampleBytes(const S3mSample& s, bool signedSamples) {
+  std::vector<std::uint8_t> bytes = s.data;
+  if (!signedSamples) return bytes;
+  const std::size_t step = s.sixteenBit ? 2 : 1;
+  for (std::size_t i = step - 1; i < bytes.size(); i += step) bytes[i] ^= 0x80;
+  return bytes;
 }
 
 }  // namespace
-
-std::uint16_t ReadLe16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(ReadLe16(p)) | static_cast<std::uint32_t>(ReadLe16(p + 2))
-                                                       << 16;
-}
 
 std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
   std::vector<std::uint8_t> orders = song.orders;
@@ -90,7 +92,7 @@ std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
 
   Writer w;
   w.Text(song.title, kS3mTitleBytes);
-  w.U8(0x1A);
+  w.U8(kS3mEndOfText);
   w.U8(kS3mModuleType);
   w.U16(0);
   w.U16(static_cast<std::uint16_t>(orders.size()));
@@ -98,28 +100,29 @@ std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
   w.U16(static_cast<std::uint16_t>(song.patterns.size()));
   w.U16(0);  // flags
   w.U16(song.trackerVersion);
-  w.U16(kUnsignedSamples);
-  w.Text("SCRM", 4);
+  w.U16(song.signedSamples ? kS3mSignedSamples : kS3mUnsignedSamples);
+  w.Text(kS3mSignature, 4);
   w.U8(song.globalVolume);
   w.U8(song.initialSpeed);
   w.U8(song.initialTempo);
   w.U8(song.masterVolume);
   w.U8(kUltraClick);
-  w.U8(kS3mPanTableFollows);
+  w.U8(song.panTable ? kS3mPanTableFollows : kNoPanTable);
   w.Zeros(8);
   w.U16(0);  // special
   for (int c = 0; c < kS3mMaxChannels; ++c) {
     // Left channels 1..8 are settings 0..7, right ones 8..15.
-    w.U8(c < channels ? static_cast<std::uint8_t>(c % 2 == 0 ? c / 2 : kRightChannelsFirst + c / 2)
-                      : kUnusedChannel);
+    w.U8(c < channels
+             ? static_cast<std::uint8_t>(c % 2 == 0 ? c / 2 : kS3mRightChannelsFirst + c / 2)
+             : kS3mUnusedChannel);
   }
   w.bytes.insert(w.bytes.end(), orders.begin(), orders.end());
   const std::size_t instrumentPointers = w.bytes.size();
   w.Zeros(2 * song.samples.size());
   const std::size_t patternPointers = w.bytes.size();
   w.Zeros(2 * song.patterns.size());
-  for (int c = 0; c < kS3mMaxChannels; ++c) {
-    w.U8(c < channels ? static_cast<std::uint8_t>(kPanGiven | (song.pan[c] & 0x0F)) : 0);
+  for (int c = 0; song.panTable && c < kS3mMaxChannels; ++c) {
+    w.U8(c < channels ? static_cast<std::uint8_t>(kS3mPanGiven | (song.pan[c] & 0x0F)) : 0);
   }
 
   std::vector<std::size_t> sampleHeaders;
@@ -129,34 +132,36 @@ std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
     sampleHeaders.push_back(w.bytes.size());
     const bool used = !s.data.empty();
     w.U8(used ? kS3mSampleType : 0);
-    w.Text(s.fileName, 12);
+    w.Text(s.fileName, kS3mFileNameBytes);
     w.Zeros(3);  // data parapointer, filled in below
-    w.U32(static_cast<std::uint32_t>(s.data.size()));
+    w.U32(static_cast<std::uint32_t>(s.data.size() / (s.sixteenBit ? 2 : 1)));
     w.U32(s.loop ? s.loopBegin : 0);
     w.U32(s.loop ? s.loopEnd : 0);
     w.U8(s.volume);
     w.U8(0);
     w.U8(0);  // not packed
-    w.U8(s.loop ? kS3mLoopFlag : 0);
+    w.U8(static_cast<std::uint8_t>((s.loop ? kS3mLoopFlag : 0) |
+                                   (s.sixteenBit ? kS3mSixteenBitFlag : 0)));
     w.U32(s.c2spdHz);
     w.Zeros(4);
     w.U16(used ? 1 : 0);  // Int:Gp
     w.U16(0);
     w.U32(0);
-    w.Text(s.name, 28);
-    w.Text(used ? "SCRS" : "", 4);
+    w.Text(s.name, kS3mSampleNameBytes);
+    w.Text(used ? kS3mSampleSignature : "", 4);
   }
   for (std::size_t i = 0; i < song.patterns.size(); ++i) {
     w.Put16(patternPointers + 2 * i, static_cast<std::uint16_t>(w.Align()));
-    WritePattern(w, song.patterns[i], channels);
+    WritePattern(w, song.patterns[i], channels, song.patternLengthCountsItself);
   }
   for (std::size_t i = 0; i < song.samples.size(); ++i) {
     const S3mSample& s = song.samples[i];
     if (s.data.empty()) continue;
     const std::uint32_t at = w.Align();
-    w.bytes[sampleHeaders[i] + 0x0D] = static_cast<std::uint8_t>(at >> 16);
-    w.Put16(sampleHeaders[i] + 0x0E, static_cast<std::uint16_t>(at));
-    w.bytes.insert(w.bytes.end(), s.data.begin(), s.data.end());
+    w.bytes[sampleHeaders[i] + kS3mDataPointerHighOffset] = static_cast<std::uint8_t>(at >> 16);
+    w.Put16(sampleHeaders[i] + kS3mDataPointerOffset, static_cast<std::uint16_t>(at));
+    const std::vector<std::uint8_t> bytes = SampleBytes(s, song.signedSamples);
+    w.bytes.insert(w.bytes.end(), bytes.begin(), bytes.end());
   }
   w.Align();
   return std::move(w.bytes);

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "music/s3m_check.h"
-#include "music/s3m_writer.h"
+#include "music/s3m_format.h"
 #include "pc/dos_files.h"
 #include "pc/pc.h"
 
@@ -68,45 +67,47 @@ void XmpPlayer::InitPlayer(Pc& pc) {
 bool XmpPlayer::LoadSong(Pc& pc, std::string_view fileName) {
   const std::optional<std::filesystem::path> found = FindDosFile(pc.fileFolders, fileName);
   std::string why;
-  std::error_code ec;
-  std::vector<std::uint8_t> file;
   if (!found) {
     why = "not found in " + DescribeFolders(pc.fileFolders) + " (in any case)";
-  } else {
-    const std::filesystem::path& path = *found;
-    std::ifstream in(path, std::ios::binary);
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    file.resize(ec ? 0 : static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    if (ec || !in || in.peek() != std::char_traits<char>::eof()) why = "cannot be read";
+  } else if (S3mFileSource file(*found); !file.IsOpen()) {
+    why = "cannot be read";
+  } else if (LoadModule(file, why)) {
+    return true;
   }
-  if (why.empty() && LoadSongData(file, why)) return true;
   std::cerr << "velquint: " << fileName << ": " << why << '\n';
   return false;
 }
 
 bool XmpPlayer::LoadSongData(std::span<const std::uint8_t> file, std::string& why) {
+  S3mMemorySource source(file);
+  return LoadModule(source, why);
+}
+
+bool XmpPlayer::LoadModule(S3mSource& source, std::string& why) {
   FreeSong();
   if (context_ == nullptr) {
     why = "the player has not started";
     return false;
   }
-  if (!HasS3mSignature(file)) {
-    why = "not an S3M module";
+  try {
+    S3mModule module = ReadS3m(source);
+    if (!module.problem.empty()) {
+      why = std::move(module.problem);
+      return false;
+    }
+    song_ = std::move(module.bytes);
+    if (!LoadIntoLibxmp(song_)) {
+      FreeSong();
+      why = "libxmp cannot play this module";
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    FreeSong();
+    why = "not enough memory to load the module";
     return false;
   }
-  if (std::string problem = CheckS3mStructure(file); !problem.empty()) {
-    why = "the module " + problem;
-    return false;
-  }
-  song_.assign(file.begin(), file.end());
-  if (!LoadIntoLibxmp(song_)) {
-    song_.clear();
-    why = "libxmp cannot play this module";
-    return false;
-  }
-  songName_ = S3mTitle(file);
-  trackerVersion_ = S3mTrackerVersion(ReadLe16(&file[kS3mTrackerVersionOffset]));
+  songName_ = S3mTitle(song_);
+  trackerVersion_ = S3mTrackerVersion(ReadLe16(&song_[kS3mTrackerVersionOffset]));
   return true;
 }
 
@@ -116,9 +117,8 @@ bool XmpPlayer::LoadIntoLibxmp(std::span<const std::uint8_t> file) {
     songInLibxmp_ = false;
   }
   // libxmp copies what it needs; the buffer is ours again after the call.
-  std::vector<std::uint8_t> copy(file.begin(), file.end());
   songInLibxmp_ =
-      xmp_load_module_from_memory(context_, copy.data(), static_cast<long>(copy.size())) == 0;
+      xmp_load_module_from_memory(context_, file.data(), static_cast<long>(file.size())) == 0;
   return songInLibxmp_;
 }
 
@@ -169,7 +169,11 @@ bool XmpPlayer::StartPlayback(bool& stereo, bool& sixteenBit, bool halfRate) {
     if (!outputOpen_) return false;
     openFormat_ = format_;
   }
-  if (!LoadIntoLibxmp(OrdersForLibxmp(song_, atFirstEndMark_))) return false;
+  try {
+    if (!LoadIntoLibxmp(OrdersForLibxmp(song_, atFirstEndMark_))) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   int flags = 0;
   if (!format_.sixteenBit) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
   if (format_.channels == 1) flags |= XMP_FORMAT_MONO;

@@ -13,6 +13,7 @@
 
 #include "music/audio_output.h"
 #include "music/module_player.h"
+#include "music/s3m_check.h"
 
 namespace velquint {
 
@@ -56,6 +57,9 @@ class XmpPlayer final : public ModulePlayer, private AudioSource {
 
   // LoadSong's work on a file already read: the check, then libxmp. Diagnostics go to `why`.
   bool LoadSongData(std::span<const std::uint8_t> file, std::string& why);
+  // The same from any source: only the blocks the module addresses are read. Lack of memory is
+  // a refusal.
+  bool LoadModule(S3mSource& source, std::string& why);
   PlayerHoldings Holdings() const;
   // True once a song that does not loop has played to its end.
   bool SongEnded() const { return ended_.load(); }
@@ -70,7 +74,7 @@ class XmpPlayer final : public ModulePlayer, private AudioSource {
   Pc* pc_ = nullptr;
   xmp_context context_ = nullptr;
 
-  std::vector<std::uint8_t> song_;  // the whole file, kept to reload with another song end
+  std::vector<std::uint8_t> song_;  // the module rebuilt, kept to reload with another song end
   bool songInLibxmp_ = false;
   std::string songName_;
   double trackerVersion_ = 0;

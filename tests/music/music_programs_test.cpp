@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
+#include "music/s3m_format.h"
 #include "support/process.h"
+#include "support/s3m_fixture.h"
 
 namespace velquint {
 namespace {
@@ -67,6 +70,58 @@ TEST(CaptureMusic, WithoutTheSongTheCaptureFailsLikeTheDemo) {
             "The File VELQUINT.DAT Should've Been Here...\n"
             "Or Maybe You Just Don't Have Enough EMS Memory...\n");
   EXPECT_EQ(ReadFile(folder.path() / "out" / "trace.txt").find("mode 13"), std::string::npos);
+}
+
+// A song is read as far as its header addresses, whatever the file's size, and a song too big
+// for the memory there is is refused with the demo's lines, not an abort. The files are sparse.
+TEST(CaptureMusic, SongFilesCostWhatTheirHeadersAddressUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  constexpr std::uintmax_t kGiB = std::uintmax_t{1} << 30;
+  const std::string notHere =
+      "The File VELQUINT.DAT Should've Been Here...\n"
+      "Or Maybe You Just Don't Have Enough EMS Memory...\n";
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string expectedOut;
+  };
+  const std::vector<Case> cases = {
+      {"1 GiB of zeros",
+       [&](const auto& song) {
+         testing::WriteFile(song, {});
+         std::filesystem::resize_file(song, kGiB);
+       },
+       notHere},
+      {"the song with 1 GiB after it",
+       [&](const auto& song) {
+         std::filesystem::resize_file(song, std::filesystem::file_size(song) + kGiB);
+       },
+       kReport},
+      {"a sample of 400 MB",
+       [&](const auto& song) {
+         const S3mSong big = testing::FixtureSong();
+         std::vector<std::uint8_t> bytes = WriteS3m(big);
+         const std::size_t h = ReadLe16(&bytes[kS3mHeaderBytes + big.orders.size()]) * 16;
+         const std::uint32_t samples = 200'000'000;
+         for (int i = 0; i < 4; ++i)
+           bytes[h + kS3mLengthOffset + i] = static_cast<std::uint8_t>(samples >> (8 * i));
+         bytes[h + kS3mSampleFlagsOffset] |= kS3mSixteenBitFlag;
+         testing::WriteFile(song, bytes);
+         std::filesystem::resize_file(song, bytes.size() + 2 * std::uintmax_t{samples});
+       },
+       notHere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    c.make(folder.path() / "velquint.dat");
+    const ProcessResult run = RunIn(
+        folder.path(), "ulimit -v 300000 && " + kCapture + " --out out --frames none --key-at 100");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, c.expectedOut.size()), c.expectedOut);
+  }
 }
 
 TEST(CaptureMusic, VideoHoldsFramesAndSound) {

@@ -1,14 +1,18 @@
-// The structure check in front of libxmp, and the player's loading of damaged modules: a clean
-// refusal or a clean load, never a crash (these run under the sanitizer build too).
+// The player's reading of S3M modules in front of libxmp: what trackers wrote is taken and read
+// as Scream Tracker read it, what would lead outside the file is refused with its reason, and
+// damaged modules give a clean refusal or a clean load (these run under the sanitizer build too).
 #include "music/s3m_check.h"
 
 #include <gtest/gtest.h>
+#include <xmp.h>
 
+#include <cstring>
 #include <functional>
 
 #include "music/xmp_player.h"
 #include "pc/pc.h"
 #include "pc/random.h"
+#include "support/process.h"
 #include "support/s3m_fixture.h"
 
 namespace velquint {
@@ -16,6 +20,7 @@ namespace {
 
 using testing::FakeOutput;
 using testing::FixtureSong;
+using testing::NotesEvery;
 
 std::vector<std::uint8_t> Fixture() {
   return WriteS3m(FixtureSong());
@@ -31,58 +36,276 @@ constexpr std::size_t kOrders = kS3mHeaderBytes;
 constexpr std::size_t kInstrumentPointer = kOrders + 4;
 constexpr std::size_t kPatternPointers = kInstrumentPointer + 2;
 
-std::size_t InstrumentAt(const std::vector<std::uint8_t>& b) {
-  return ReadLe16(&b[kInstrumentPointer]) * 16u;
+std::size_t InstrumentAt(const std::vector<std::uint8_t>& b, int i = 0) {
+  return ReadLe16(&b[kInstrumentPointer + 2 * i]) * kS3mParagraphBytes;
 }
 std::size_t PatternAt(const std::vector<std::uint8_t>& b, int i) {
-  return ReadLe16(&b[kPatternPointers + 2 * i]) * 16u;
+  return ReadLe16(&b[kPatternPointers + 2 * i]) * kS3mParagraphBytes;
+}
+
+// Loads modules into the libxmp player; a good load must also play.
+class Loader {
+ public:
+  Loader() : player_(output_) { player_.InitPlayer(pc_); }
+
+  bool Load(const std::vector<std::uint8_t>& bytes, std::string& why) {
+    why.clear();
+    const bool loaded = player_.LoadSongData(bytes, why);
+    EXPECT_EQ(why.empty(), loaded) << why;
+    return loaded;
+  }
+
+  // The first `frames` frames of the song as the demo mixes it; empty when refused.
+  std::vector<std::uint8_t> Render(const std::vector<std::uint8_t>& bytes, std::size_t frames) {
+    std::string why;
+    if (!Load(bytes, why)) return {};
+    EXPECT_TRUE(player_.PrepareBuffers(pc_));
+    EXPECT_TRUE(player_.DetectSoundCard(pc_, 1));
+    bool stereo = true;
+    bool sixteenBit = false;
+    EXPECT_TRUE(player_.StartPlayback(stereo, sixteenBit, false));
+    std::vector<std::uint8_t> mixed = output_.Pull(frames);
+    player_.StopOutput();
+    player_.FreeSong();
+    EXPECT_EQ(player_.Holdings().song, false);
+    return mixed;
+  }
+
+  bool LoadAndPlay(const std::vector<std::uint8_t>& bytes) { return !Render(bytes, 4000).empty(); }
+
+ private:
+  Pc pc_;
+  FakeOutput output_;
+  XmpPlayer player_;
+};
+
+// A sample as 16-bit data: each 8-bit value in the high byte.
+S3mSample SixteenBit(S3mSample s) {
+  std::vector<std::uint8_t> data;
+  for (std::uint8_t v : s.data) data.insert(data.end(), {0, v});
+  s.data = data;
+  s.sixteenBit = true;
+  return s;
+}
+
+// The fixture with a note on the last row of its first pattern.
+S3mSong WithANoteOnTheLastRow() {
+  S3mSong song = FixtureSong();
+  S3mCell& cell = song.patterns[0].rows[kS3mRowsPerPattern - 1][1];
+  cell = {S3mNote(3, 9), 1, 40, S3mCommand('H'), 0x32};
+  return song;
+}
+
+// Impulse Tracker's save of the fixture: each pattern ends after its last row with an entry
+// (rows 56 and 60), and other data follows its block, here bytes that read as loud notes.
+S3mSong AsImpulseTrackerSavedIt(S3mSong song) {
+  song.trackerVersion = 0x3214;
+  song.patterns[0].savedRows = 61;
+  song.patterns[1].savedRows = 63;
+  for (S3mPattern& p : song.patterns) {
+    p.trailing = {kS3mEntryHasNote | kS3mEntryHasVolume,
+                  S3mNote(6, 0),
+                  1,
+                  64,
+                  kS3mEndOfRow,
+                  kS3mEntryHasNote | 1,
+                  S3mNote(2, 0),
+                  1};
+  }
+  return song;
+}
+
+S3mSong AsModPlugSavedIt(S3mSong song) {
+  song.patternLengthCountsItself = false;
+  return song;
+}
+
+// Octave 8's notes, a note cut and an instrument without a note.
+S3mSong WithOctave8AndSpecialNotes() {
+  S3mSong song = FixtureSong();
+  S3mPattern& p = song.patterns[0];
+  for (int semitone = 0; semitone <= kS3mMaxSemitone; ++semitone) {
+    p.rows[4 * semitone + 1][1] = {S3mNote(kS3mMaxOctave, semitone), 1, 20};
+  }
+  p.rows[50][1].note = kS3mNoteCut;
+  p.rows[52][1] = {kS3mNoNote, 1, 30};
+  return song;
+}
+
+S3mSong With(const std::function<void(S3mSong&)>& change) {
+  S3mSong song = FixtureSong();
+  change(song);
+  return song;
+}
+
+struct Saving {
+  const char* name;
+  S3mSong song;
+  std::function<void(std::vector<std::uint8_t>&)> edit = nullptr;
+};
+
+// Modules as trackers saved them, all played by libxmp 4.5.0 and openmpt123.
+// clang-format off
+std::vector<Saving> TrackerSavings() {
+  return {
+      {"Scream Tracker 3.01", With([](S3mSong& s) { s.trackerVersion = 0x1301; })},
+      {"Scream Tracker 3.20", FixtureSong()},
+      {"signed samples", With([](S3mSong& s) { s.signedSamples = true; })},
+      {"16-bit samples", With([](S3mSong& s) { s.samples[0] = SixteenBit(s.samples[0]); })},
+      {"16-bit signed samples", With([](S3mSong& s) {
+         s.samples[0] = SixteenBit(s.samples[0]), s.signedSamples = true; })},
+      {"no pan table", With([](S3mSong& s) { s.panTable = false; })},
+      {"ModPlug Tracker 1.17, last rows empty", AsModPlugSavedIt(FixtureSong())},
+      {"ModPlug Tracker 1.17, a note on the last row", AsModPlugSavedIt(WithANoteOnTheLastRow())},
+      {"Impulse Tracker 2.14, patterns ending early", AsImpulseTrackerSavedIt(FixtureSong())},
+      {"notes in octave 8, a note cut, an instrument alone", WithOctave8AndSpecialNotes()},
+      {"speed 0", With([](S3mSong& s) { s.initialSpeed = 0; })},
+      {"speed 255", With([](S3mSong& s) { s.initialSpeed = 255; })},
+      {"tempo 0", With([](S3mSong& s) { s.initialTempo = 0; })},
+      {"tempo 31", With([](S3mSong& s) { s.initialTempo = 31; })},
+      {"32 channels", With([](S3mSong& s) { s.channelCount = kS3mMaxChannels; })},
+      {"an empty instrument slot with a length left in it",
+       With([](S3mSong& s) { s.samples.push_back({}); }),
+       [](auto& b) { Put16(b, InstrumentAt(b, 1) + kS3mLengthOffset, 3000); }},
+      {"two patterns sharing a block", FixtureSong(),
+       [](auto& b) { Put16(b, kPatternPointers + 2, ReadLe16(&b[kPatternPointers])); }},
+      {"an empty pattern pointer", FixtureSong(), [](auto& b) { Put16(b, kPatternPointers + 2, 0); }},
+      {"an AdLib instrument", FixtureSong(), [](auto& b) {
+         b[InstrumentAt(b)] = 2, std::memcpy(&b[InstrumentAt(b) + kS3mSampleSignatureOffset], "SCRI", 4); }},
+  };
+}
+// clang-format on
+
+std::vector<std::uint8_t> Saved(const Saving& saving) {
+  std::vector<std::uint8_t> bytes = WriteS3m(saving.song);
+  if (saving.edit) saving.edit(bytes);
+  return bytes;
+}
+
+TEST(S3mCheck, TakesWhatTrackersWrote) {
+  Loader loader;
+  for (const Saving& saving : TrackerSavings()) {
+    SCOPED_TRACE(saving.name);
+    const auto bytes = Saved(saving);
+    EXPECT_EQ(CheckS3mStructure(bytes), "");
+    EXPECT_TRUE(loader.LoadAndPlay(bytes));
+  }
+}
+
+// The savings are real: libxmp itself and an independent reader take the files as written.
+TEST(S3mCheck, TrackerSavingsPlayInLibxmpAndOpenmpt) {
+  ASSERT_EQ(std::system("command -v openmpt123 > /dev/null"), 0)
+      << "openmpt123 is missing: scripts/setup.sh installs it";
+  testing::ScratchFolder folder;
+  for (const Saving& saving : TrackerSavings()) {
+    SCOPED_TRACE(saving.name);
+    auto bytes = Saved(saving);
+    xmp_context context = xmp_create_context();
+    EXPECT_EQ(xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())),
+              0);
+    xmp_release_module(context);
+    xmp_free_context(context);
+    testing::WriteFile(folder.path() / "saved.s3m", bytes);
+    const auto info = testing::RunIn(folder.path(), "openmpt123 --info saved.s3m");
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("Type.......: s3m"), std::string::npos) << info.out;
+  }
+}
+
+// Mixed by the player, a tracker's way of saving sounds as Scream Tracker's save of the same
+// rows: nothing after a block is read, and a block short of rows ends in empty ones.
+TEST(S3mCheck, PatternsAreReadAsScreamTrackerReadThem) {
+  struct Pair {
+    const char* name;
+    S3mSong saved;
+    S3mSong asScreamTrackerSavedIt;
+  };
+  S3mSong impulse = AsImpulseTrackerSavedIt(FixtureSong());
+  S3mSong impulseRows = impulse;
+  impulseRows.trackerVersion = 0x1320;
+  for (S3mPattern& p : impulseRows.patterns) p.savedRows = kS3mRowsPerPattern, p.trailing = {};
+  const std::vector<Pair> pairs = {
+      {"ModPlug", AsModPlugSavedIt(WithANoteOnTheLastRow()), WithANoteOnTheLastRow()},
+      {"Impulse Tracker", impulse, impulseRows},
+  };
+  constexpr std::size_t kFrames = 45454 * 4;  // both patterns
+  Loader loader;
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.name);
+    const auto expected = loader.Render(WriteS3m(pair.asScreamTrackerSavedIt), kFrames);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(loader.Render(WriteS3m(pair.saved), kFrames) == expected);
+  }
 }
 
 struct Damage {
   const char* name;
   std::function<void(std::vector<std::uint8_t>&)> apply;
+  const char* reason;
 };
 
-TEST(S3mCheck, RefusesEveryCountOrPointerOutsideTheFile) {
+// clang-format off
+TEST(S3mCheck, RefusesWhatWouldLeadOutsideTheFileGivingItsReason) {
+  const std::string counts = "the header has impossible counts of orders, instruments or patterns";
   const std::vector<Damage> damages = {
-      {"no orders", [](auto& b) { Put16(b, kS3mOrderCountOffset, 0); }},
-      {"more orders than the file holds", [](auto& b) { Put16(b, kS3mOrderCountOffset, 254); }},
-      {"more instruments than there are pointers",
-       [](auto& b) { Put16(b, kS3mInstrumentCountOffset, 200); }},
-      {"too many patterns", [](auto& b) { Put16(b, kS3mPatternCountOffset, 300); }},
+      {"shorter than a header", [](auto& b) { b.resize(kS3mHeaderBytes - 1); }, "not an S3M module"},
+      {"no signature", [](auto& b) { b[kS3mSignatureOffset + 3] = 'X'; }, "not an S3M module"},
+      {"not a module type", [](auto& b) { b[kS3mTypeOffset] = 0x11; }, "not an S3M module"},
+      {"no orders", [](auto& b) { Put16(b, kS3mOrderCountOffset, 0); }, counts.c_str()},
+      {"too many orders", [](auto& b) { Put16(b, kS3mOrderCountOffset, 256); }, counts.c_str()},
+      {"too many instruments", [](auto& b) { Put16(b, kS3mInstrumentCountOffset, 256); }, counts.c_str()},
+      {"too many patterns", [](auto& b) { Put16(b, kS3mPatternCountOffset, 300); }, counts.c_str()},
+      {"tables past the end of the file",
+       [](auto& b) { Put16(b, kS3mInstrumentCountOffset, 255), Put16(b, kS3mPatternCountOffset, 255); },
+       "the tables after the header are cut off"},
+      {"a pan table cut off", [](auto& b) { b.resize(kPatternPointers + 4 + 10); },
+       "the tables after the header are cut off"},
       {"only markers and end marks",
-       [](auto& b) { b[kOrders] = kS3mOrderEnd, b[kOrders + 2] = kS3mOrderMarker; }},
-      {"an order naming a missing pattern", [](auto& b) { b[kOrders + 2] = 7; }},
-      {"an instrument pointer past the end", [](auto& b) { Put16(b, kInstrumentPointer, 0xFFFF); }},
-      {"an instrument pointer of zero", [](auto& b) { Put16(b, kInstrumentPointer, 0); }},
-      {"sample data past the end", [](auto& b) { b[InstrumentAt(b) + 0x0D] = 0x10; }},
-      {"a sample longer than the file", [](auto& b) { Put16(b, InstrumentAt(b) + 0x10, 0xFFF0); }},
-      {"a loop past the sample", [](auto& b) { Put16(b, InstrumentAt(b) + 0x18, 4000); }},
-      {"an unknown instrument type", [](auto& b) { b[InstrumentAt(b)] = 9; }},
-      {"a pattern pointer past the end", [](auto& b) { Put16(b, kPatternPointers, 0xFFF0); }},
-      {"a pattern longer than the file", [](auto& b) { Put16(b, PatternAt(b, 1), 0xFFF0); }},
-      {"a pattern with too few rows", [](auto& b) { Put16(b, PatternAt(b, 0), 40); }},
-      {"an invalid note",
-       [](auto& b) { b[PatternAt(b, 0) + 3] = 0x4C; }},  // first entry: what, note, ...
-      {"a speed of zero", [](auto& b) { b[kS3mInitialSpeedOffset] = 0; }},
-      {"a tempo below 32", [](auto& b) { b[kS3mInitialTempoOffset] = 10; }},
+       [](auto& b) { b[kOrders] = kS3mOrderEnd, b[kOrders + 2] = kS3mOrderMarker; },
+       "the order list has no pattern to play"},
+      {"an order naming a missing pattern", [](auto& b) { b[kOrders + 2] = 7; },
+       "order 3 names a pattern that is not there"},
+      {"more orders than the file's list",
+       [](auto& b) { Put16(b, kS3mOrderCountOffset, 8); },  // the pointers read as orders 5..8
+       "order 5 names a pattern that is not there"},
+      {"an instrument pointer past the end", [](auto& b) { Put16(b, kInstrumentPointer, 0xFFFF); },
+       "instrument 1 lies outside the file"},
+      {"an instrument pointer of zero", [](auto& b) { Put16(b, kInstrumentPointer, 0); },
+       "instrument 1 has no header"},
+      {"an unknown instrument type", [](auto& b) { b[InstrumentAt(b)] = 9; },
+       "instrument 1 has an unknown type"},
+      {"sample data past the end", [](auto& b) { b[InstrumentAt(b) + kS3mDataPointerHighOffset] = 0x10; },
+       "sample 1 runs past the end of the file"},
+      {"a sample longer than the file", [](auto& b) { Put16(b, InstrumentAt(b) + kS3mLengthOffset, 0xFFF0); },
+       "sample 1 runs past the end of the file"},
+      {"16-bit data past the end", [](auto& b) { b[InstrumentAt(b) + kS3mSampleFlagsOffset] |= kS3mSixteenBitFlag; },
+       "sample 1 runs past the end of the file"},
+      {"a loop past the sample", [](auto& b) { Put16(b, InstrumentAt(b) + kS3mLoopEndOffset, 4000); },
+       "sample 1 has a loop outside its data"},
+      {"a loop that ends before it begins", [](auto& b) { Put16(b, InstrumentAt(b) + kS3mLoopBeginOffset, 512); },
+       "sample 1 has a loop outside its data"},
+      {"a pattern pointer past the end", [](auto& b) { Put16(b, kPatternPointers, 0xFFF0); },
+       "pattern 1 lies outside the file"},
+      {"a pattern longer than the file", [](auto& b) { Put16(b, PatternAt(b, 1), 0xFFF0); },
+       "pattern 2 runs past the end of the file"},
+      {"a pattern's block ending inside an entry",  // the first entry: what, note, instrument, volume
+       [](auto& b) { Put16(b, PatternAt(b, 0), 2 + 3); }, "pattern 1 has a cut-off entry"},
+      {"a semitone past B", [](auto& b) { b[PatternAt(b, 0) + 3] = 0x4C; }, "pattern 1 has an invalid note"},
+      {"an octave past 8", [](auto& b) { b[PatternAt(b, 1) + 3] = 0x90; }, "pattern 2 has an invalid note"},
   };
   ASSERT_EQ(CheckS3mStructure(Fixture()), "");
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
     auto bytes = Fixture();
     d.apply(bytes);
-    EXPECT_NE(CheckS3mStructure(bytes), "");
+    EXPECT_EQ(CheckS3mStructure(bytes), d.reason);
+    Loader loader;
+    std::string why;
+    EXPECT_FALSE(loader.Load(bytes, why));
+    EXPECT_EQ(why, d.reason);
   }
 }
-
-TEST(S3mCheck, EmptyPatternPointerAndAdLibHeadersAreFine) {
-  auto bytes = Fixture();
-  Put16(bytes, kPatternPointers + 2, 0);  // pattern 2 is empty
-  EXPECT_EQ(CheckS3mStructure(bytes), "");
-  bytes[InstrumentAt(bytes)] = 2;  // an AdLib melody instrument has no sample data
-  EXPECT_EQ(CheckS3mStructure(bytes), "");
-}
+// clang-format on
 
 TEST(S3mHeader, TitleStopsAtTheFirstZeroAndVersionReadsItsDigits) {
   std::vector<std::uint8_t> header(kS3mHeaderBytes, 'A');
@@ -98,34 +321,6 @@ TEST(S3mHeader, TitleStopsAtTheFirstZeroAndVersionReadsItsDigits) {
   EXPECT_DOUBLE_EQ(S3mTrackerVersion(0xF301), 3.01);  // bits 12..15 are the tracker's id
 }
 
-// Loads `bytes`; a good load must also play.
-class Loader {
- public:
-  Loader() : player_(output_) { player_.InitPlayer(pc_); }
-
-  bool LoadAndPlay(const std::vector<std::uint8_t>& bytes) {
-    std::string why;
-    if (!player_.LoadSongData(bytes, why)) {
-      EXPECT_FALSE(why.empty());
-      return false;
-    }
-    EXPECT_TRUE(player_.PrepareBuffers(pc_));
-    EXPECT_TRUE(player_.DetectSoundCard(pc_, 1));
-    bool stereo = true;
-    bool sixteenBit = false;
-    EXPECT_TRUE(player_.StartPlayback(stereo, sixteenBit, false));
-    output_.Pull(4000);
-    player_.StopOutput();
-    player_.FreeSong();
-    return true;
-  }
-
- private:
-  Pc pc_;
-  FakeOutput output_;
-  XmpPlayer player_;
-};
-
 TEST(S3mLoad, EveryTruncationIsRefusedCleanly) {
   const auto good = Fixture();
   Loader loader;
@@ -136,12 +331,59 @@ TEST(S3mLoad, EveryTruncationIsRefusedCleanly) {
   }
 }
 
-TEST(S3mLoad, RandomDamageGivesACleanRefusalOrACleanLoad) {
+// What the reader gives libxmp holds together by itself: every block it names lies inside it,
+// every pattern is 64 rows that end where its length says, and reading it again changes nothing.
+void ExpectSelfContained(const std::vector<std::uint8_t>& module) {
+  ASSERT_GE(module.size(), kS3mHeaderBytes);
+  const std::size_t orders = ReadLe16(&module[kS3mOrderCountOffset]);
+  const std::size_t instruments = ReadLe16(&module[kS3mInstrumentCountOffset]);
+  const std::size_t patterns = ReadLe16(&module[kS3mPatternCountOffset]);
+  const std::size_t pointers = kS3mHeaderBytes + orders;
+  ASSERT_LE(pointers + 2 * (instruments + patterns), module.size());
+  for (std::size_t i = 0; i < instruments; ++i) {
+    const std::size_t at = ReadLe16(&module[pointers + 2 * i]) * kS3mParagraphBytes;
+    ASSERT_LE(at + kS3mInstrumentBytes, module.size());
+    const std::uint8_t* h = &module[at];
+    if (h[0] != kS3mSampleType) continue;
+    const std::size_t data =
+        (h[kS3mDataPointerHighOffset] << 16 | ReadLe16(h + kS3mDataPointerOffset)) *
+        kS3mParagraphBytes;
+    const std::size_t bytes = ReadLe32(h + kS3mLengthOffset) *
+                              (h[kS3mSampleFlagsOffset] & kS3mSixteenBitFlag ? 2u : 1u) *
+                              (h[kS3mSampleFlagsOffset] & kS3mStereoFlag ? 2u : 1u);
+    EXPECT_LE(data + bytes, module.size()) << "sample " << i;
+  }
+  for (std::size_t i = 0; i < patterns; ++i) {
+    const std::size_t at = ReadLe16(&module[pointers + 2 * (instruments + i)]) * kS3mParagraphBytes;
+    if (at == 0) continue;
+    ASSERT_LE(at + 2, module.size());
+    const std::size_t end = at + ReadLe16(&module[at]);
+    ASSERT_LE(end, module.size());
+    int rows = 0;
+    std::size_t p = at + 2;
+    while (p < end) {
+      const std::uint8_t what = module[p++];
+      if (what == kS3mEndOfRow) {
+        ++rows;
+        continue;
+      }
+      p += ((what & kS3mEntryHasNote) ? 2 : 0) + ((what & kS3mEntryHasVolume) ? 1 : 0) +
+           ((what & kS3mEntryHasCommand) ? 2 : 0);
+    }
+    EXPECT_EQ(p, end) << "pattern " << i;
+    EXPECT_EQ(rows, kS3mRowsPerPattern) << "pattern " << i;
+  }
+  S3mMemorySource again(module);
+  EXPECT_TRUE(ReadS3m(again).bytes == module);
+}
+
+TEST(S3mLoad, RandomDamageGivesAReasonOrASelfContainedModule) {
   const auto good = Fixture();
   Loader loader;
   Random random;
   random.Seed(20241995);
   int loaded = 0;
+  int refused = 0;
   for (int round = 0; round < 3000; ++round) {
     auto bytes = good;
     const int changes = 1 + static_cast<int>(random.Below(6));
@@ -151,11 +393,52 @@ TEST(S3mLoad, RandomDamageGivesACleanRefusalOrACleanLoad) {
       bytes[random.Below(static_cast<std::uint32_t>(span))] =
           static_cast<std::uint8_t>(random.Below(256));
     }
-    if (loader.LoadAndPlay(bytes)) ++loaded;
+    SCOPED_TRACE(round);
+    S3mMemorySource source(bytes);
+    const S3mModule module = ReadS3m(source);
+    EXPECT_NE(module.problem.empty(), module.bytes.empty());
+    if (module.problem.empty()) {
+      ExpectSelfContained(module.bytes);
+      if (loader.LoadAndPlay(bytes)) ++loaded;
+    } else {
+      ++refused;
+      std::string why;
+      EXPECT_FALSE(loader.Load(bytes, why));
+      EXPECT_EQ(why, module.problem);
+    }
   }
   // Both outcomes occur, so both paths ran.
   EXPECT_GT(loaded, 0);
-  EXPECT_LT(loaded, 3000);
+  EXPECT_GT(refused, 0);
+}
+
+TEST(S3mLoad, ReadsOnlyWhatTheHeaderAddresses) {
+  // A source that is 1 GiB long, the song at its start and zeros after it, and counts its reads.
+  class LongSource final : public S3mSource {
+   public:
+    explicit LongSource(std::vector<std::uint8_t> head) : head_(std::move(head)) {}
+    std::uint64_t Size() const override { return std::uint64_t{1} << 30; }
+    bool Read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+      bytesRead += out.size();
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = offset + i < head_.size() ? head_[offset + i] : 0;
+      }
+      return true;
+    }
+    std::uint64_t bytesRead = 0;
+
+   private:
+    std::vector<std::uint8_t> head_;
+  };
+  const auto song = Fixture();
+  LongSource withTail(song);
+  const S3mModule module = ReadS3m(withTail);
+  EXPECT_EQ(module.problem, "");
+  EXPECT_LE(withTail.bytesRead, song.size());
+  EXPECT_LE(module.bytes.size(), song.size());
+  LongSource zeros({});
+  EXPECT_EQ(ReadS3m(zeros).problem, "not an S3M module");
+  EXPECT_EQ(zeros.bytesRead, kS3mHeaderBytes);
 }
 
 }  // namespace

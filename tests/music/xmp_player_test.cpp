@@ -95,6 +95,30 @@ TEST(XmpPlayer, SongEndAtTheLastEntrySkipsEarlierEndMarks) {
   }
 }
 
+// Every initial speed and tempo is taken and played as libxmp plays it: tempo 31, once refused,
+// plays slower than 32 by 32/31; below 20 libxmp plays 20; speed 0 plays as 6. A row lasts
+// speed x 2.5 / tempo seconds, and the fixture plays 128 rows.
+TEST(XmpPlayer, InitialSpeedAndTempoPlayAsLibxmpPlaysThem) {
+  struct Case {
+    std::uint8_t speed;
+    std::uint8_t tempo;
+    double seconds;
+  };
+  for (const Case c :
+       {Case{1, 32, 128 * 2.5 / 32}, Case{1, 31, 128 * 2.5 / 31}, Case{1, 20, 128 * 2.5 / 20},
+        Case{1, 19, 128 * 2.5 / 20}, Case{1, 0, 128 * 2.5 / 20}, Case{1, 255, 128 * 2.5 / 255},
+        Case{0, 125, kFixtureSeconds}}) {
+    SCOPED_TRACE(::testing::Message() << "speed " << int{c.speed} << ", tempo " << int{c.tempo});
+    S3mSong song = FixtureSong();
+    song.initialSpeed = c.speed;
+    song.initialTempo = c.tempo;
+    Player p(song);
+    ASSERT_TRUE(p.Start(false));
+    // The end is seen within the tenth of a second after it.
+    EXPECT_NEAR(static_cast<double>(p.FramesUntilEnd()) / kRateHz, c.seconds + 0.05, 0.08);
+  }
+}
+
 TEST(XmpPlayer, LoopingGoesOnPastTheEndWithTheFirstOrder) {
   S3mSong song = FixtureSong();
   song.orders = {kS3mOrderMarker, 0, 1, kS3mOrderEnd};
