@@ -61,19 +61,17 @@ for page in man6/velquint.6.gz man1/velquint-capture.1.gz; do
   done
 done
 
-if command -v desktop-file-validate > /dev/null; then
-  desktop-file-validate "$work/prefix/share/applications/velquint.desktop" ||
-    fail "desktop-file-validate"
-fi
+desktop-file-validate "$work/prefix/share/applications/velquint.desktop" ||
+  fail "desktop-file-validate"
 grep -qx 'Name=Veldar Quint' "$work/prefix/share/applications/velquint.desktop" ||
   fail "the menu entry's name is not Veldar Quint"
-if command -v appstreamcli > /dev/null; then
-  # The id is the desktop entry's name, which is no reverse domain: the one warning allowed.
-  appstreamcli validate --no-net --no-color "$work/prefix/share/metainfo/velquint.metainfo.xml" \
-    > "$work/appstream.txt" 2>&1
-  grep -E '^[EW]:' "$work/appstream.txt" | grep -v 'cid-desktopapp-is-not-rdns' &&
-    fail "appstreamcli validate: $(cat "$work/appstream.txt")"
-fi
+command -v appstreamcli > /dev/null || fail "appstreamcli is not installed (package appstream)"
+# The id is the desktop entry's name, which is no reverse domain: the one warning allowed.
+appstreamcli validate --no-net --no-color "$work/prefix/share/metainfo/velquint.metainfo.xml" \
+  > "$work/appstream.txt" 2>&1
+[[ -s "$work/appstream.txt" ]] || fail "appstreamcli validate said nothing"
+grep -E '^[EW]:' "$work/appstream.txt" | grep -v 'cid-desktopapp-is-not-rdns' &&
+  fail "appstreamcli validate: $(cat "$work/appstream.txt")"
 
 # Moved elsewhere, run from an empty folder: the song is found from the executable's prefix.
 mv "$work/prefix" "$work/moved"

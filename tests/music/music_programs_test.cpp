@@ -64,7 +64,12 @@ TEST(CaptureMusic, WavHoldsTheMixFromPlaybackToStopMusic) {
 TEST(CaptureMusic, WithoutTheSongTheCaptureFailsLikeTheDemo) {
   ScratchFolder folder;
   std::filesystem::remove(folder.path() / "velquint.dat");
-  const ProcessResult run = RunIn(folder.path(), kCapture + " --out out --frames none --trace");
+  // A copy of the program, away from the song the build put next to it.
+  const std::filesystem::path alone = folder.path() / "bin" / "velquint-capture";
+  std::filesystem::create_directories(alone.parent_path());
+  std::filesystem::copy_file(kCapture, alone);
+  const ProcessResult run =
+      RunIn(folder.path(), alone.string() + " --out out --frames none --trace");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             "The File VELQUINT.DAT Should've Been Here...\n"

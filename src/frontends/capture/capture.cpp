@@ -12,6 +12,7 @@
 #include "frontends/common/command_line.h"
 #include "frontends/common/frame_picture.h"
 #include "frontends/common/png_writer.h"
+#include "frontends/common/song_folders.h"
 #include "frontends/common/version.h"
 #include "music/module_player.h"
 #include "music/offline_output.h"
@@ -269,6 +270,7 @@ bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error) {
 
 int RunCapture(const CaptureOptions& options, ModulePlayer& player, OfflineOutput* music) {
   Pc pc;
+  pc.fileFolders = SongFolders();
   auto capture = std::make_unique<Capture>(options, music);
   pc.display = capture.get();
   pc.input = capture.get();

@@ -20,7 +20,9 @@ std::vector<std::filesystem::path> SongFolders() {
     });
     if (!folder.empty() && !known) folders.push_back(folder);
   };
-  add(ExecutableFolder());
+  const std::filesystem::path executable = ExecutableFolder();
+  add(executable);
+  if (!executable.empty()) add((executable / VELQUINT_SONG_DIR_FROM_BIN).lexically_normal());
   return folders;
 }
 

@@ -1,6 +1,7 @@
 // Where the programs look for the song, in order: the current folder (as DOS did), then the
 // folder the program itself is in, so a program run from elsewhere still finds the song it was
-// built or installed with.
+// built with, then the installed song's folder, found from the program's own (bin/ to
+// share/velquint/), so an installation that is moved still plays its own song.
 #pragma once
 
 #include <filesystem>
