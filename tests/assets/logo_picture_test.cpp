@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,55 @@ TEST(LogoShading, TheLightComesFromTheUpperLeft) {
   EXPECT_EQ(At(p, 49, 20), kLogoLitBrown);
   EXPECT_EQ(At(p, 40, 20), kLogoFloorBrown);
   EXPECT_EQ(At(p, 19, 20), 0);
+}
+
+// A gold block, columns 20..31 of rows 8..21, raised towards the lower right: its sides one
+// column to the right and one row below. Shown from (19, 7) to (33, 23), three digits a pixel.
+// The rim is darker than the bevel inside it, the lit top and left edges brighter than the
+// face, the right and bottom edges in shadow, the sides a third of their row's face level;
+// the face itself follows its row's level (pale band at rows 12..18).
+TEST(LogoShading, AGoldBlockIsBevelledTowardsTheLightWithItsSidesDark) {
+  std::vector<std::string> rows(kLogoHeight, std::string(kLogoWidth, kLogoArtBackground));
+  for (int y = 8; y <= 21; ++y) {
+    for (int x = 20; x <= 31; ++x) rows[y][x] = kLogoArtGold;
+  }
+  for (int y = 9; y <= 22; ++y) rows[y][32] = kLogoArtSide;
+  for (int x = 21; x <= 32; ++x) rows[22][x] = kLogoArtSide;
+  LogoArt art;
+  for (int y = 0; y < kLogoHeight; ++y) art[y] = rows[y];
+  const auto picture = std::make_unique<LogoPicture>(ShadeLogo(art));
+  // clang-format off
+  const std::vector<std::string> want = {
+      "  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
+      "  0 40 40 40 40 40 40 40 40 40 40 37 28  0  0",
+      "  0 39 43 43 43 43 43 43 43 43 40 31 18 10  0",
+      "  0 38 42 42 42 42 42 42 42 39 30 21 14 10  0",
+      "  0 37 41 41 38 35 35 35 35 29 20 17 13  9  0",
+      "  0 39 43 43 37 31 31 31 31 25 19 19 15 10  0",
+      "  0 41 45 45 39 33 33 33 33 27 21 21 17 11  0",
+      "  0 43 46 46 41 35 35 35 35 29 23 23 19 11  0",
+      "  0 45 46 46 43 37 37 37 37 31 25 25 21 12  0",
+      "  0 46 46 46 45 39 39 39 39 33 27 27 23 13  0",
+      "  0 46 46 46 46 41 41 41 41 35 29 29 25 13  0",
+      "  0 46 46 46 41 35 35 35 35 32 29 29 25 13  0",
+      "  0 46 46 39 30 27 27 27 27 27 27 27 23 13  0",
+      "  0 42 37 28 25 25 25 25 25 25 25 25 21 12  0",
+      "  0 31 22 19 19 19 19 19 19 19 19 19 19 11  0",
+      "  0  0 11 11 11 11 11 11 11 11 11 11 11 11  0",
+      "  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
+  };
+  // clang-format on
+  std::vector<std::string> shaded;
+  for (int y = 7; y <= 23; ++y) {
+    std::string row;
+    for (int x = 19; x <= 33; ++x) {
+      char cell[8];
+      std::snprintf(cell, sizeof cell, "%3d", At(*picture, x, y));
+      row += cell;
+    }
+    shaded.push_back(row);
+  }
+  EXPECT_EQ(shaded, want);
 }
 
 TEST(LogoArtText, BrokenArtSaysWhereItIsBroken) {

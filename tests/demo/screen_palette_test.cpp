@@ -125,6 +125,9 @@ TEST(ScenePalette, RangesHoldTheirFixedColours) {
   for (int i = 50; i <= 127; ++i) EXPECT_EQ(rgb(i), (std::vector<int>{0, 0, 0})) << i;
   EXPECT_EQ(rgb(128), (std::vector<int>{60, 60, 60}));
   EXPECT_EQ(rgb(129), (std::vector<int>{39, 63, 3}));
+  EXPECT_EQ(rgb(130), (std::vector<int>{27, 50, 3}));
+  EXPECT_EQ(rgb(131), (std::vector<int>{15, 45, 3}));
+  EXPECT_EQ(rgb(132), (std::vector<int>{3, 36, 3}));
   EXPECT_EQ(rgb(133), (std::vector<int>{3, 29, 3}));
   EXPECT_EQ(rgb(134), (std::vector<int>{0, 20, 0}));
   for (int i = 135; i <= 223; ++i) EXPECT_EQ(rgb(i), (std::vector<int>{0, 0, 0})) << i;
@@ -132,6 +135,39 @@ TEST(ScenePalette, RangesHoldTheirFixedColours) {
     int index, level;
   } greys[] = {{224, 63}, {225, 61}, {239, 33}, {240, 30}, {254, 2}, {255, 0}};
   for (const auto& g : greys) EXPECT_EQ(rgb(g.index), (std::vector<int>(3, g.level))) << g.index;
+}
+
+// Every entry between the ramp's ends: each channel rises or stays, red leads green by far in the
+// middle (browns and oranges, not the olive of a straight line), and blue stays low.
+TEST(ScenePalette, TheLogoRampRisesInEveryChannelThroughWarmColours) {
+  const PaletteBuffer& p = BuiltInScenePalette();
+  for (int i = kLogoRampDarkest + 1; i <= kLogoRampPalest; ++i) {
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_GE(p[i * 3 + channel], p[(i - 1) * 3 + channel])
+          << "entry " << i << " channel " << channel;
+    }
+  }
+  const struct {
+    int index, r, g, b;
+  } pinned[] = {{2, 7, 4, 7}, {12, 29, 12, 7}, {24, 49, 26, 8}, {35, 59, 43, 12}, {45, 63, 61, 17}};
+  for (const auto& e : pinned) {
+    EXPECT_EQ((std::vector<int>{p[e.index * 3], p[e.index * 3 + 1], p[e.index * 3 + 2]}),
+              (std::vector<int>{e.r, e.g, e.b}))
+        << e.index;
+  }
+  for (int i = 8; i <= 32; ++i) EXPECT_GE(p[i * 3] - p[i * 3 + 1], 12) << "entry " << i;
+  for (int i = kLogoRampDarkest; i <= kLogoRampPalest; ++i) EXPECT_LE(p[i * 3 + 2], 18) << i;
+}
+
+// White to black in steps of two, with the one step of three between 239 and 240.
+TEST(ScenePalette, TheGreyRampFallsTwoLevelsAnEntry) {
+  const PaletteBuffer& p = BuiltInScenePalette();
+  int level = 63;
+  for (int i = kGreyRampFirst; i <= kGreyRampLast; ++i) {
+    EXPECT_EQ((std::vector<int>{p[i * 3], p[i * 3 + 1], p[i * 3 + 2]}), std::vector<int>(3, level))
+        << i;
+    level -= i == 239 ? 3 : 2;
+  }
 }
 
 TEST(DacEntry, SetThenGetThroughThePorts) {

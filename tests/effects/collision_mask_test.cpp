@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "assets/logo_picture.h"
 
@@ -100,6 +102,33 @@ TEST_F(CollisionMaskTest, DrawingAgainChangesNothingAndZeroPixelsClearNoBit) {
   EXPECT_EQ(storage, maskOnce);
   EXPECT_EQ(*screen, screenOnce);
   EXPECT_TRUE(IsSolid(mask, kLeft, kTop));
+}
+
+// Drawn elsewhere, the picture may reach past the right edge or the bottom: the pixels that are
+// on the screen set their bits as ever; those past it set none, neither past the mask's end nor
+// in another row or column.
+TEST(CollisionMaskOffTheScreen, OnlyThePixelsOnTheScreenSetBits) {
+  const struct {
+    std::uint16_t x, y;
+  } cases[] = {{200, 170}, {0, 190}, {319, 0}, {kLogoX, 199}, {280, 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    auto screen = std::make_unique<Screen>();
+    constexpr std::size_t kGuard = 512;
+    std::vector<std::uint8_t> storage(kCollisionMaskBytes + kGuard, 0);
+    const CollisionMask mask(storage.data(), kCollisionMaskBytes);
+    DrawLogo(*screen, mask, c.x, c.y);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool inside = x >= c.x && x < c.x + kLogoWidth && y >= c.y && y < c.y + kLogoHeight;
+        const bool solid = inside && BuiltInLogoPicture()[(y - c.y) * kLogoWidth + (x - c.x)] != 0;
+        ASSERT_EQ(IsSolid(mask, x, y), solid) << x << "," << y;
+      }
+    }
+    for (std::size_t i = kCollisionMaskBytes; i < storage.size(); ++i) {
+      ASSERT_EQ(storage[i], 0) << "written " << i - kCollisionMaskBytes << " bytes past the mask";
+    }
+  }
 }
 
 }  // namespace

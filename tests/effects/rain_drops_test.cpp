@@ -326,6 +326,20 @@ TEST_F(RainDropsTest, FirstStepErasesPositionsThatWereNeverDrawn) {
   }
 }
 
+// A drop flying left (150 degrees) from column 3 into column 0 and off the screen: each step
+// erases the pixel of the step before, column 0's too.
+TEST_F(RainDropsTest, ColumnZeroIsErasedLikeEveryOtherColumn) {
+  drop() = Drop(3, 150, 150, 0.0L);
+  std::vector<int> columns;
+  for (int step = 1; step <= 7; ++step) {
+    Step();
+    const std::vector<Pixel> drawn = Drawn();
+    ASSERT_LE(drawn.size(), 1u) << "step " << step << ": the pixel before was not erased";
+    columns.push_back(drawn.empty() ? -1 : drawn[0].x);
+  }
+  EXPECT_EQ(columns, (std::vector<int>{2, 2, 1, 1, 0, 0, -1}));
+}
+
 TEST_F(RainDropsTest, NegativeColumnsAreNeitherErasedNorTestedNorDrawnButTheirTimeRuns) {
   storage.fill(0xFF);
   for (int column = 0; column < 40; ++column) storage[column * 200] = 0;  // row 0 stays free

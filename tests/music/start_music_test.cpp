@@ -217,6 +217,28 @@ TEST(StartMusicRun, PlaysFromStartUpToStopMusicAndLeavesOnlyTheContext) {
   EXPECT_EQ(run.player.Holdings(), PlayerHoldings{});
 }
 
+// 64 KiB free is just enough for the playback buffers (a byte less is refused above); the mask
+// then finds the heap empty, and the demo ends with its out-of-memory code, the music stopped.
+TEST(StartMusicRun, ExactlyTheBuffersOfFreeMemoryAreEnoughToPlay) {
+  InFolder folder;
+  WriteFile(folder.Song(), Fixture());
+  MusicRun run;
+  run.pc.heap.bytesFree = kPlaybackMemoryBytes;
+  run.player.InitPlayer(run.pc);
+  StartMusic(run.pc, run.player);
+  EXPECT_EQ(run.out.str(), Lines({kFixtureReport, " Test output: probing ..."}));
+  EXPECT_TRUE(run.player.Holdings().playing);
+  EXPECT_EQ(run.pc.heap.bytesFree, 0u);
+  StopMusic(run.player);
+  EXPECT_EQ(run.pc.heap.bytesFree, kPlaybackMemoryBytes);
+
+  MusicRun whole;
+  whole.pc.heap.bytesFree = kPlaybackMemoryBytes;
+  EXPECT_EQ(whole.Main(), kOutOfMemoryExitCode);
+  EXPECT_EQ(whole.out.str(), Lines({kFixtureReport, " Test output: probing ..."}));
+  EXPECT_EQ(whole.player.Holdings(), PlayerHoldings{});
+}
+
 TEST(StartMusicRun, WholeDemoEndsWithCodeZeroAndTheMusicStopped) {
   InFolder folder;
   WriteFile(folder.Song(), Fixture());
