@@ -24,7 +24,7 @@ constexpr int kMaxEmptyFrames = 16;
 std::vector<std::uint8_t> OrdersForLibxmp(std::vector<std::uint8_t> file, bool atFirstEndMark) {
   const std::size_t orders = ReadLe16(&file[kS3mOrderCountOffset]);
   const auto first = file.begin() + kS3mHeaderBytes;
-  const auto list = std::span(first, first + static_cast<std::ptrdiff_t>(orders));
+  const std::span<std::uint8_t> list(&*first, orders);
   const auto isMark = [](std::uint8_t order) {
     return order == kS3mOrderMarker || order == kS3mOrderEnd;
   };

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The demo in a web page.
+#   scripts/web.sh build         builds build-web/: index.html and everything it loads
+#   scripts/web.sh serve [PORT]  serves build-web/ on http://127.0.0.1:PORT/ (8000 by default)
+#   scripts/web.sh test          builds it and runs the page's tests in headless Chromium
+# Installs what it needs from Debian's packages (emscripten, chromium) and npm (puppeteer-core).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/build-web"
+work="$out/.build"
+xmp_version=4.5.0-2
+
+# Debian's emscripten finds its node modules (acorn) in Debian's folder, whichever node runs it.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+need_packages() {
+  local missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+  done
+  if ((${#missing[@]})); then
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    echo "web: installing ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" > /dev/null
+  fi
+}
+
+# libxmp from Debian's source package, built for wasm32. apt reads a sources list of the build's
+# own and keeps its lists and downloads in build-web/.build/apt: the machine's apt is untouched.
+# apt checks the package against the archive's signed index as for any download.
+build_libxmp() {
+  local prefix="$work/libxmp"
+  [[ -f "$prefix/lib/libxmp.a" ]] && return
+  local apt="$work/apt"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/source"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+    "http://deb.debian.org/debian bookworm main" > "$apt/sources.list"
+  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+  echo "web: fetching libxmp $xmp_version from Debian's sources" >&2
+  apt-get "${options[@]}" update -qq
+  (cd "$apt/source" && apt-get "${options[@]}" source -qq "libxmp=$xmp_version" > /dev/null 2>&1)
+  local src="$apt/source/libxmp-${xmp_version%-*}"
+  echo "web: building libxmp for wasm32" >&2
+  (cd "$src" &&
+    emconfigure ./configure --disable-shared --enable-static --host=wasm32 --prefix="$prefix" \
+      > "$work/libxmp-configure.log" 2>&1 &&
+    emmake make -j "$(nproc)" > "$work/libxmp-make.log" 2>&1 &&
+    emmake make install > /dev/null 2>&1)
+}
+
+# The song: velquint-compose from a native build of the tools (the one in build/ if it is there).
+build_song() {
+  if [[ -x "$root/build/velquint-compose" ]]; then
+    "$root/build/velquint-compose" "$work/velquint.dat" > /dev/null
+    return
+  fi
+  cmake -S "$root" -B "$work/native" -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake --build "$work/native" -j "$(nproc)" --target velquint-compose > /dev/null
+  "$work/native/velquint-compose" "$work/velquint.dat" > /dev/null
+}
+
+build() {
+  need_packages emscripten dpkg-dev cmake
+  mkdir -p "$work"
+  build_libxmp
+  build_song
+  emcmake cmake -S "$root/src/frontends/web" -B "$work/wasm" -DCMAKE_BUILD_TYPE=Release \
+    -DVELQUINT_XMP_PREFIX="$work/libxmp" -DVELQUINT_SONG="$work/velquint.dat" > /dev/null
+  cmake --build "$work/wasm" -j "$(nproc)" > /dev/null
+  cp "$work/wasm/velquint-core.js" "$work/wasm/velquint-core.wasm" "$work/wasm/velquint-core.data" \
+    "$out/"
+  cp "$root/web/index.html" "$root/web/velquint.js" "$root/web/audio-worklet.js" "$out/"
+  echo "web: built $out (serve it with scripts/web.sh serve)" >&2
+}
+
+serve() {
+  local port=${1:-8000}
+  [[ -f "$out/index.html" ]] || build
+  echo "web: serving $out on http://127.0.0.1:$port/" >&2
+  cd "$out"
+  exec python3 -m http.server --bind 127.0.0.1 "$port"
+}
+
+case ${1:-} in
+  build) build ;;
+  serve) serve "${2:-}" ;;
+  test)
+    build
+    exec "$root/tests/web/run.sh"
+    ;;
+  *)
+    echo "usage: scripts/web.sh build | serve [PORT] | test" >&2
+    exit 2
+    ;;
+esac

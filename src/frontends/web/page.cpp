@@ -1,0 +1,158 @@
+#include "frontends/web/page.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "frontends/common/dos_keys.h"
+#include "frontends/web/page_audio.h"
+
+// The page's side (web/velquint.js).
+EM_JS(void, PageShowPicture, (const std::uint8_t* rgba, int width, int height), {
+  Module.page.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+// Copies the next key event into `name` (its standard key name); 0 when none is waiting.
+EM_JS(int, PageTakeKey, (char* name, int capacity, int* ctrl), {
+  const key = Module.page.takeKey();
+  if (!key) return 0;
+  stringToUTF8(key.name, name, capacity);
+  HEAP32[ctrl >> 2] = key.ctrl ? 1 : 0;
+  return 1;
+});
+EM_JS(int, PageStarted, (), { return Module.page.started() ? 1 : 0; });
+EM_JS(void, PageReachedTimePoint, (const char* kind, std::uint32_t value, double ms, int mode), {
+  Asyncify.handleSleep(function(wakeUp) {
+    Module.page.reachedTimePoint(UTF8ToString(kind), value, ms, mode, wakeUp);
+  });
+});
+EM_JS(void, PageEnded, (int code), { Module.page.ended(code); });
+
+namespace velquint {
+namespace {
+
+constexpr int kKeyNameCapacity = 32;
+constexpr PcTime kPageFramePeriod = Milliseconds(1000) / kPageFrameHz;
+
+bool SamePicture(const FramePicture& a, const FramePicture& b) {
+  const auto pixels = static_cast<std::ptrdiff_t>(a.width) * a.height;
+  return a.width == b.width && a.height == b.height &&
+         std::equal(a.pixels.begin(), a.pixels.begin() + pixels, b.pixels.begin());
+}
+
+constexpr std::string_view kStartPrompt = "C:\\DEMOS\\VELQUINT>velquint";
+constexpr std::string_view kStartLine = "click or press a key to start";
+
+}  // namespace
+
+PageClock::PageClock(PageAudio* audio) : audio_(audio), startMs_(emscripten_get_now()) {}
+
+PcTime PageClock::Now() const {
+  return PcTime{static_cast<std::int64_t>((emscripten_get_now() - startMs_) * 3'000.0)};
+}
+
+void PageClock::SleepUntil(PcTime t) {
+  if (audio_ != nullptr) audio_->TopUp();
+  const PcTime left = t - Now();
+  if (left <= PcTime{}) return;
+  emscripten_sleep(static_cast<unsigned>(std::ceil(ToMilliseconds(left))));
+}
+
+PcTime Page::NextFrameAt(PcTime /*now*/) const {
+  return stepped_ ? kNever : nextFrameAt_;
+}
+
+void Page::ShowFrame(const Vga& vga, PcTime at) {
+  Present(vga, at);
+  nextFrameAt_ += kPageFramePeriod;
+  if (nextFrameAt_ <= at) nextFrameAt_ = at + kPageFramePeriod;
+}
+
+void Page::ModeChanged(const Vga& /*vga*/) {
+  nextFrameAt_ = PcTime{};  // show the new mode at once
+  redraw_ = true;
+}
+
+void Page::Present(const Vga& vga, PcTime at) {
+  RenderFramePicture(vga, RefreshesAt(at), picture_);
+  if (!redraw_ && SamePicture(picture_, shown_) && vga.dac.entries == shownDac_) return;
+  std::array<std::array<std::uint8_t, 4>, kPaletteEntries> colours{};
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    colours[i] = {DacChannelTo8Bit(vga.dac.entries[i * 3]),
+                  DacChannelTo8Bit(vga.dac.entries[i * 3 + 1]),
+                  DacChannelTo8Bit(vga.dac.entries[i * 3 + 2]), 0xFF};
+  }
+  const int pixels = picture_.width * picture_.height;
+  for (int i = 0; i < pixels; ++i) {
+    std::copy_n(colours[picture_.pixels[i]].begin(), 4, rgba_.begin() + i * 4);
+  }
+  PageShowPicture(rgba_.data(), picture_.width, picture_.height);
+  shown_.width = picture_.width;
+  shown_.height = picture_.height;
+  std::copy_n(picture_.pixels.begin(), pixels, shown_.pixels.begin());
+  shownDac_ = vga.dac.entries;
+  redraw_ = false;
+}
+
+void Page::Poll(Pc& pc, PcTime /*now*/) {
+  std::array<char, kKeyNameCapacity> name{};
+  int ctrl = 0;
+  while (PageTakeKey(name.data(), kKeyNameCapacity, &ctrl) != 0) {
+    const std::string_view key(name.data());
+    const DosKey dos = DosKeyOfName(key, ctrl != 0);
+    if (dos.count > 0) {
+      PushDosKey(pc.keyboard, dos);
+    } else if (ctrl == 0) {
+      PushTextInput(pc.keyboard, key);  // a printable key's name is its character
+    }
+  }
+}
+
+PcTime Page::NextInputAt(PcTime now) const {
+  return stepped_ ? kNever : now + kPageInputPollInterval;
+}
+
+void Page::OnWait(Pc& pc, std::uint32_t ms) {
+  TimePoint(pc, "wait", ms);
+}
+
+void Page::OnPass(Pc& pc, std::uint32_t pass) {
+  TimePoint(pc, "pass", pass);
+}
+
+void Page::OnExit(Pc& /*pc*/, int code) {
+  PageEnded(code);
+}
+
+void Page::TimePoint(Pc& pc, const char* kind, std::uint32_t value) {
+  if (!stepped_) return;
+  const PcTime now = pc.clock->Now();
+  redraw_ = true;
+  Present(pc.vga, now);
+  PageReachedTimePoint(kind, value, ToMilliseconds(now), pc.vga.mode);
+}
+
+void ShowStartScreen(Page& page, PageClock& clock) {
+  Vga vga;
+  ResetToTextMode(vga);
+  for (const char c : kStartPrompt) TeletypeOutput(vga, c);
+  for (const char c : std::string_view("\r\n\r\n")) TeletypeOutput(vga, c);
+  for (const char c : kStartLine) TeletypeOutput(vga, c);
+  page.ModeChanged(vga);
+  while (PageStarted() == 0) {
+    const PcTime now = clock.Now();
+    page.Present(vga, now);
+    clock.SleepUntil(now + kPageFramePeriod);
+  }
+}
+
+void KeepShowing(Page& page, const Vga& vga, PageClock& clock) {
+  for (;;) {
+    const PcTime now = clock.Now();
+    page.Present(vga, now);
+    clock.SleepUntil(now + kPageFramePeriod);
+  }
+}
+
+}  // namespace velquint

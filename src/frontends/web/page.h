@@ -1,0 +1,74 @@
+// The PC in a web page: the page's clock, its canvas and its keys. The demo's one thread runs as
+// in the window; where it waits, the page's clock sleeps by giving the browser back its thread
+// (Asyncify unwinds the stack and rewinds it when the time has come), and lateness is taken back
+// from the next wait as on the wall clock. In the deterministic mode the clock is virtual and the
+// page steps the demo from one wait to the next, reading the canvas at each.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "frontends/common/frame_picture.h"
+#include "pc/clock.h"
+#include "pc/frontend.h"
+#include "pc/pc.h"
+
+namespace velquint {
+
+class PageAudio;
+
+// The page shows pictures at its own pace; the browser puts the latest on the screen.
+inline constexpr int kPageFrameHz = 60;
+// How often keys are looked at while no frame is due.
+inline constexpr PcTime kPageInputPollInterval = Milliseconds(10);
+
+// The page's clock: performance.now(), from when the demo starts.
+class PageClock final : public Clock {
+ public:
+  explicit PageClock(PageAudio* audio);
+  PcTime Now() const override;
+  void SleepUntil(PcTime t) override;
+
+ private:
+  PageAudio* audio_;
+  double startMs_;
+};
+
+class Page final : public Display, public InputSource, public Observer {
+ public:
+  // `stepped`: the deterministic mode, where the page steps the demo from wait to wait.
+  explicit Page(bool stepped) : stepped_(stepped) {}
+
+  PcTime NextFrameAt(PcTime now) const override;
+  void ShowFrame(const Vga& vga, PcTime at) override;
+  void ModeChanged(const Vga& vga) override;
+
+  void Poll(Pc& pc, PcTime now) override;
+  PcTime NextInputAt(PcTime now) const override;
+
+  void OnWait(Pc& pc, std::uint32_t ms) override;
+  void OnPass(Pc& pc, std::uint32_t pass) override;
+  void OnExit(Pc& pc, int code) override;
+
+  // Draws the picture on the canvas when it differs from the one shown.
+  void Present(const Vga& vga, PcTime at);
+
+ private:
+  void TimePoint(Pc& pc, const char* kind, std::uint32_t value);
+
+  bool stepped_;
+  PcTime nextFrameAt_ = kNever;
+  bool redraw_ = true;
+  FramePicture picture_{};
+  FramePicture shown_{};
+  PaletteBuffer shownDac_{};
+  std::array<std::uint8_t, kTextPicturePixels * 4> rgba_{};
+};
+
+// Shows the start screen and sleeps until the page's start gesture.
+void ShowStartScreen(Page& page, PageClock& clock);
+
+// Keeps the last picture on the canvas after the end, cursor blinking as in DOS.
+[[noreturn]] void KeepShowing(Page& page, const Vga& vga, PageClock& clock);
+
+}  // namespace velquint
