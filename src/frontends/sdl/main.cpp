@@ -6,9 +6,9 @@
 
 #include "demo/demo_main.h"
 #include "frontends/common/song_folders.h"
+#include "frontends/common/stop_signals.h"
 #include "frontends/sdl/audio_device.h"
 #include "frontends/sdl/display_check.h"
-#include "frontends/common/stop_signals.h"
 #include "frontends/sdl/window.h"
 #include "music/xmp_player.h"
 #include "pc/pc.h"

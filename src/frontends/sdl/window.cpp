@@ -10,9 +10,9 @@
 
 #include "assets/app_icon.h"
 #include "frontends/common/png_writer.h"
-#include "frontends/sdl/key_mapping.h"
 #include "frontends/common/sharp_scaler.h"
 #include "frontends/common/stop_signals.h"
+#include "frontends/sdl/key_mapping.h"
 
 namespace velquint {
 namespace {
