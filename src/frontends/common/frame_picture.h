@@ -16,6 +16,11 @@ struct FramePicture {
   std::array<std::uint8_t, kTextPicturePixels> pixels{};
 };
 
+// The DAC's 256 entries as 0xRRGGBB words (channels scaled to 8 bits), with `alpha` in the top
+// byte.
+std::array<std::uint32_t, kPaletteEntries> DacColours(const PaletteBuffer& dac,
+                                                      std::uint32_t alpha = 0);
+
 // `refresh` counts display refreshes at 70 Hz: the cursor and blinking text follow it.
 void RenderFramePicture(const Vga& vga, std::uint64_t refresh, FramePicture& picture);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace velquint {
 namespace {
@@ -55,6 +56,31 @@ std::uint32_t BlendPixel(std::uint32_t a, std::uint32_t b, int weight) {
   return out;
 }
 
+// For each of `size` source pixels, the first and last output pixel whose taps take it.
+std::vector<std::pair<int, int>> Reach(const std::vector<SharpScaler::Tap>& taps, int size) {
+  std::vector<std::pair<int, int>> reach(static_cast<std::size_t>(std::max(size, 0)),
+                                         {std::numeric_limits<int>::max(), -1});
+  for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+    for (const int s :
+         {taps[static_cast<std::size_t>(i)].first, taps[static_cast<std::size_t>(i)].second}) {
+      auto& [first, last] = reach[static_cast<std::size_t>(s)];
+      first = std::min(first, i);
+      last = std::max(last, i);
+    }
+  }
+  return reach;
+}
+
+// The output range that source pixels [from, to] reach; first > last when none.
+std::pair<int, int> ReachOf(const std::vector<std::pair<int, int>>& reach, int from, int to) {
+  std::pair<int, int> range{std::numeric_limits<int>::max(), -1};
+  for (int s = std::max(from, 0); s <= std::min(to, static_cast<int>(reach.size()) - 1); ++s) {
+    range.first = std::min(range.first, reach[static_cast<std::size_t>(s)].first);
+    range.second = std::max(range.second, reach[static_cast<std::size_t>(s)].second);
+  }
+  return range;
+}
+
 }  // namespace
 
 PictureSize IntegerPrescale(PictureSize source, PictureSize target) {
@@ -68,6 +94,8 @@ SharpScaler::SharpScaler(PictureSize source, PictureSize target)
   const PictureSize factor = IntegerPrescale(source, target);
   columns_ = AxisTaps(source.width, factor.width, target.width);
   rows_ = AxisTaps(source.height, factor.height, target.height);
+  columnReach_ = Reach(columns_, source.width);
+  rowReach_ = Reach(rows_, source.height);
   columnsNearest_ =
       std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
   wide_.resize(static_cast<std::size_t>(std::max(source.height, 0)) *
@@ -75,34 +103,54 @@ SharpScaler::SharpScaler(PictureSize source, PictureSize target)
 }
 
 void SharpScaler::Scale(std::span<const std::uint32_t> in, std::span<std::uint32_t> out) {
+  ScaleArea(in, {0, 0, target_.width, target_.height}, out,
+            static_cast<std::size_t>(target_.width));
+}
+
+void SharpScaler::ScaleArea(std::span<const std::uint32_t> in, PictureRect area,
+                            std::span<std::uint32_t> out, std::size_t pitch) {
+  if (area.width <= 0 || area.height <= 0) return;
   const auto width = static_cast<std::size_t>(target_.width);
-  // Across: each source row once, whole pixels where the columns allow it.
-  for (int y = 0; y < source_.height; ++y) {
+  const auto left = static_cast<std::size_t>(area.x);
+  const auto columns = static_cast<std::size_t>(area.width);
+  const Tap top = rows_[static_cast<std::size_t>(area.y)];
+  const Tap bottom = rows_[static_cast<std::size_t>(area.y + area.height - 1)];
+  // Across: each source row the area's rows take, once, only in the area's columns; whole pixels
+  // where the columns allow it.
+  for (int y = top.first; y <= bottom.second; ++y) {
     const std::uint32_t* row = &in[static_cast<std::size_t>(y) * source_.width];
     std::uint32_t* wide = &wide_[static_cast<std::size_t>(y) * width];
     if (columnsNearest_) {
-      for (std::size_t x = 0; x < width; ++x) wide[x] = row[columns_[x].first];
+      for (std::size_t x = left; x < left + columns; ++x) wide[x] = row[columns_[x].first];
     } else {
-      for (std::size_t x = 0; x < width; ++x) {
+      for (std::size_t x = left; x < left + columns; ++x) {
         const Tap t = columns_[x];
         wide[x] = BlendPixel(row[t.first], row[t.second], t.weight);
       }
     }
   }
   // Down: each output row from one or two of the rows scaled across.
-  for (int y = 0; y < target_.height; ++y) {
+  for (int y = area.y; y < area.y + area.height; ++y) {
     const Tap t = rows_[static_cast<std::size_t>(y)];
-    std::uint32_t* target = &out[static_cast<std::size_t>(y) * width];
-    const std::uint32_t* first = &wide_[static_cast<std::size_t>(t.first) * width];
+    std::uint32_t* target = &out[static_cast<std::size_t>(y) * pitch + left];
+    const std::uint32_t* first = &wide_[static_cast<std::size_t>(t.first) * width + left];
     if (t.weight == 0) {
-      std::memcpy(target, first, width * sizeof(std::uint32_t));
+      std::memcpy(target, first, columns * sizeof(std::uint32_t));
     } else {
-      const std::uint32_t* second = &wide_[static_cast<std::size_t>(t.second) * width];
+      const std::uint32_t* second = &wide_[static_cast<std::size_t>(t.second) * width + left];
       BlendBytes(reinterpret_cast<const std::uint8_t*>(first),
                  reinterpret_cast<const std::uint8_t*>(second), t.weight,
-                 reinterpret_cast<std::uint8_t*>(target), width * sizeof(std::uint32_t));
+                 reinterpret_cast<std::uint8_t*>(target), columns * sizeof(std::uint32_t));
     }
   }
+}
+
+PictureRect SharpScaler::OutputAreaOf(PictureRect sourceArea) const {
+  const auto [left, right] =
+      ReachOf(columnReach_, sourceArea.x, sourceArea.x + sourceArea.width - 1);
+  const auto [top, bottom] = ReachOf(rowReach_, sourceArea.y, sourceArea.y + sourceArea.height - 1);
+  if (left > right || top > bottom) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 void SharpScale(std::span<const std::uint32_t> source, PictureSize sourceSize,

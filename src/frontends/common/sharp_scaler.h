@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace velquint {
@@ -13,6 +14,14 @@ struct PictureSize {
   int width = 0;
   int height = 0;
   friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
 // The integer upscale in each axis: the smallest that covers the target, at least 1.
@@ -29,6 +38,13 @@ class SharpScaler {
 
   // `in` holds source().width x source().height pixels, `out` target().width x target().height.
   void Scale(std::span<const std::uint32_t> in, std::span<std::uint32_t> out);
+  // Only the output pixels in `area` (within the target), exactly as Scale gives them; `out`
+  // holds the target's rows `pitch` pixels apart. A picture that changed in a few places is
+  // brought up to date with the areas OutputAreaOf names.
+  void ScaleArea(std::span<const std::uint32_t> in, PictureRect area, std::span<std::uint32_t> out,
+                 std::size_t pitch);
+  // The output pixels that depend on the source pixels in `sourceArea` (empty when none do).
+  PictureRect OutputAreaOf(PictureRect sourceArea) const;
 
   // One output coordinate's two source pixels and the weight of the second, in 1/256.
   struct Tap {
@@ -42,6 +58,9 @@ class SharpScaler {
   PictureSize target_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  // For each source column and row, the first and last output column or row that takes it.
+  std::vector<std::pair<int, int>> columnReach_;
+  std::vector<std::pair<int, int>> rowReach_;
   bool columnsNearest_ = false;      // every column takes one source pixel whole
   std::vector<std::uint32_t> wide_;  // the source rows scaled across, source rows x target width
 };

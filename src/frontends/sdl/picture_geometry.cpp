@@ -23,4 +23,18 @@ PictureRect AspectRect(PictureSize output) {
   return {(output.width - width) / 2, (output.height - height) / 2, width, height};
 }
 
+PictureSize GpuPrescaleSize(PictureSize source, PictureSize picture, PictureSize display,
+                            PictureSize maxTexture) {
+  if (source.width <= 0 || source.height <= 0) return source;
+  const auto axis = [](int size, int cover, int displayed, int maxTextureSize) {
+    int factor = std::max(1, (cover + size - 1) / size);
+    for (const int limit : {displayed, maxTextureSize}) {
+      if (limit > 0) factor = std::min(factor, std::max(1, limit / size));
+    }
+    return size * factor;
+  };
+  return {axis(source.width, picture.width, display.width, maxTexture.width),
+          axis(source.height, picture.height, display.height, maxTexture.height)};
+}
+
 }  // namespace velquint

@@ -7,14 +7,6 @@
 
 namespace velquint {
 
-struct PictureRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const PictureRect&, const PictureRect&) = default;
-};
-
 inline constexpr PictureSize kAspectUnit{320, 240};
 inline constexpr PictureSize kSmallestWindow{640, 480};
 inline constexpr int kDesktopSharePercent = 80;
@@ -24,5 +16,11 @@ PictureSize InitialWindowSize(PictureSize desktop);
 
 // The largest 4:3 rectangle centred in an output of the given size.
 PictureRect AspectRect(PictureSize output);
+
+// The prescaled picture's size on the GPU: the integer upscale that covers `picture`, but never
+// beyond the display (a window larger than it is scaled down from there) nor the renderer's
+// largest texture; a limit of 0 is none.
+PictureSize GpuPrescaleSize(PictureSize source, PictureSize picture, PictureSize display,
+                            PictureSize maxTexture);
 
 }  // namespace velquint

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/app_icon.h"
@@ -16,17 +18,6 @@
 
 namespace velquint {
 namespace {
-
-std::array<std::uint32_t, kPaletteEntries> DacColours(const PaletteBuffer& dac,
-                                                      std::uint32_t alpha) {
-  std::array<std::uint32_t, kPaletteEntries> colours{};
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    colours[i] = alpha | static_cast<std::uint32_t>(DacChannelTo8Bit(dac[i * 3])) << 16 |
-                 static_cast<std::uint32_t>(DacChannelTo8Bit(dac[i * 3 + 1])) << 8 |
-                 DacChannelTo8Bit(dac[i * 3 + 2]);
-  }
-  return colours;
-}
 
 bool SamePicture(const FramePicture& a, const FramePicture& b) {
   const auto pixels = static_cast<std::ptrdiff_t>(a.width) * a.height;
@@ -47,9 +38,15 @@ bool FitTexture(SDL_Renderer* renderer, SdlTextureHandle& texture, PictureSize& 
   return true;
 }
 
-// The largest whole factor whose prescaled picture the renderer can hold (0: no limit).
-int FactorWithin(int factor, int pictureSize, int maxTextureSize) {
-  return maxTextureSize > 0 ? std::min(factor, std::max(1, maxTextureSize / pictureSize)) : factor;
+// The current OpenGL context's renderer string (a renderer made with OpenGL leaves its context
+// current); empty without one.
+std::string GlRendererName() {
+  if (!SDL_GL_GetCurrentContext()) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 // The icon the desktop's menus show, made from the logo; without it the window keeps SDL's.
@@ -68,6 +65,9 @@ void SetWindowIcon(SDL_Window* window) {
 SdlWindow::SdlWindow(Pc& pc) : pc_(pc), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
 
 void SdlWindow::Open() {
+  // Else SDL 2 makes the window surface an OpenGL texture (drawn by a software rasterizer where
+  // there is no GPU); it must be set before the surface is first asked for.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {0, 1280, 960, 0, nullptr};
   const PictureSize size = InitialWindowSize({desktop.w, desktop.h});
@@ -78,10 +78,34 @@ void SdlWindow::Open() {
     Exit(pc_, kNoDisplayExitCode);
   }
   SetWindowIcon(window_.get());
-  renderer_.reset(SDL_CreateRenderer(
-      window_.get(), -1,
-      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+  ChooseScaling();
+  SDL_DisplayMode mode{};
+  framePeriod_ =
+      RefreshPeriod(SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 ? mode.refresh_rate : 0);
+}
+
+// The GPU scales where there is one; where the renderer would draw on the CPU anyway, the
+// picture is scaled on the CPU and only what changed is handed over. VELQUINT_SCALING=cpu or gpu
+// chooses for measuring and troubleshooting.
+void SdlWindow::ChooseScaling() {
+  const char* asked = std::getenv("VELQUINT_SCALING");
+  const std::string_view scaling = asked ? asked : "";
+  if (scaling != "cpu") {
+    renderer_.reset(SDL_CreateRenderer(
+        window_.get(), -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+  }
+  if (renderer_ && scaling != "gpu") {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    if (IsSoftwareRasterizer(info.name, GlRendererName())) renderer_.reset();
+  }
   if (!renderer_) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface && IsScalerFormat(*surface->format)) {
+      surface_.emplace(kTextPicturePixels);
+      return;
+    }
     std::cerr << "velquint: no accelerated renderer (" << SDL_GetError()
               << "); using SDL's software renderer\n";
     renderer_.reset(
@@ -94,9 +118,11 @@ void SdlWindow::Open() {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_.get(), &info);
   maxTextureSize_ = {info.max_texture_width, info.max_texture_height};
-  SDL_DisplayMode mode{};
-  framePeriod_ =
-      RefreshPeriod(SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 ? mode.refresh_rate : 0);
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &desktop) ==
+      0) {
+    displaySize_ = {desktop.w, desktop.h};
+  }
 }
 
 PcTime SdlWindow::NextFrameAt(PcTime /*now*/) const {
@@ -138,15 +164,31 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   if (!window_) return false;
   RenderFramePicture(vga, RefreshesAt(at), picture_);
   if (!redraw_ && SamePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
+  const PictureSize size{picture_.width, picture_.height};
+  const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  if (surface_ ? !surface_->Present(window_.get(), std::span(picture_.pixels).first(pixels), size,
+                                    vga.dac.entries, redraw_)
+               : !PresentWithRenderer(vga)) {
+    return false;
+  }
+  ++presentCount_;
+  shown_.width = picture_.width;
+  shown_.height = picture_.height;
+  // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.
+  std::copy_n(picture_.pixels.begin(), pixels, shown_.pixels.begin());
+  shownDac_ = vga.dac.entries;
+  redraw_ = false;
+  return true;
+}
+
+bool SdlWindow::PresentWithRenderer(const Vga& vga) {
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
   const PictureRect rect = AspectRect({outputWidth, outputHeight});
   if (!Upload(vga)) return false;
-  const PictureSize factor = IntegerPrescale(sourceSize_, {rect.width, rect.height});
-  const PictureSize scaled{
-      sourceSize_.width * FactorWithin(factor.width, sourceSize_.width, maxTextureSize_.width),
-      sourceSize_.height * FactorWithin(factor.height, sourceSize_.height, maxTextureSize_.height)};
+  const PictureSize scaled =
+      GpuPrescaleSize(sourceSize_, {rect.width, rect.height}, displaySize_, maxTextureSize_);
   if (!FitTexture(renderer_.get(), prescaled_, prescaledSize_, scaled, SDL_TEXTUREACCESS_TARGET,
                   SDL_ScaleModeLinear)) {
     return false;
@@ -160,14 +202,6 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
   SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
   SDL_RenderPresent(renderer);
-  ++presentCount_;
-  shown_.width = picture_.width;
-  shown_.height = picture_.height;
-  // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.
-  std::copy_n(picture_.pixels.begin(),
-              static_cast<std::ptrdiff_t>(picture_.width) * picture_.height, shown_.pixels.begin());
-  shownDac_ = vga.dac.entries;
-  redraw_ = false;
   return true;
 }
 

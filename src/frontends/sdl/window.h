@@ -9,11 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "frontends/common/frame_picture.h"
 #include "frontends/sdl/console_input.h"
 #include "frontends/sdl/picture_geometry.h"
 #include "frontends/sdl/present_pacing.h"
+#include "frontends/sdl/surface_presenter.h"
 #include "pc/frontend.h"
 #include "pc/pc.h"
 
@@ -59,6 +61,8 @@ class SdlWindow final : public Display, public InputSource {
 
  private:
   void Open();
+  void ChooseScaling();
+  bool PresentWithRenderer(const Vga& vga);
   void HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   void SaveScreenshot(const Vga& vga, PcTime at);
@@ -71,9 +75,12 @@ class SdlWindow final : public Display, public InputSource {
   SdlRendererHandle renderer_;
   SdlTextureHandle source_;
   SdlTextureHandle prescaled_;
+  // Scaling on the CPU into the window surface, where the renderer would be a software one.
+  std::optional<SurfacePresenter> surface_;
   PictureSize sourceSize_{};
   PictureSize prescaledSize_{};
   PictureSize maxTextureSize_{};
+  PictureSize displaySize_{};
   PcTime framePeriod_ = RefreshPeriod(0);
   PcTime nextFrameAt_ = kNever;
   bool redraw_ = true;

@@ -1,0 +1,82 @@
+#include "frontends/sdl/surface_presenter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "frontends/common/frame_picture.h"
+#include "frontends/sdl/changed_areas.h"
+
+namespace velquint {
+namespace {
+
+constexpr std::string_view kSoftwareRasterizers[] = {"llvmpipe", "softpipe", "swrast"};
+
+}  // namespace
+
+bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view glRenderer) {
+  if (rendererName == "software") return true;
+  std::string lower(glRenderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::any_of(std::begin(kSoftwareRasterizers), std::end(kSoftwareRasterizers),
+                     [&](std::string_view name) { return lower.find(name) != std::string::npos; });
+}
+
+bool IsScalerFormat(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rmask == 0xFF0000u && format.Gmask == 0xFF00u &&
+         format.Bmask == 0xFFu;
+}
+
+SurfacePresenter::SurfacePresenter(std::size_t maxPixels) : colours_(maxPixels), shown_(maxPixels) {
+  // A rain pass changes a few hundred places; a fade every pixel, in one area.
+  changed_.reserve(1024);
+  updates_.reserve(1024);
+}
+
+bool SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t> picture,
+                               PictureSize size, const PaletteBuffer& dac, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || !IsScalerFormat(*surface->format)) return false;
+  const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  const auto colours = DacColours(dac);
+  for (std::size_t i = 0; i < pixels; ++i) colours_[i] = colours[picture[i]];
+  const PictureSize surfaceSize{surface->w, surface->h};
+  const PictureRect rect = AspectRect(surfaceSize);
+  const PictureSize target{rect.width, rect.height};
+  if (!scaler_ || scaler_->source() != size || scaler_->target() != target) {
+    scaler_.emplace(size, target);
+    whole = true;
+  }
+  if (surfaceSize != surfaceSize_) whole = true;
+  surfaceSize_ = surfaceSize;
+  const std::span<const std::uint32_t> now(colours_.data(), pixels);
+  if (!whole) {
+    FindChangedAreas(std::span(shown_.data(), pixels), now, size, changed_);
+    if (changed_.empty()) return true;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  const auto pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
+  const std::span<std::uint32_t> all(static_cast<std::uint32_t*>(surface->pixels),
+                                     pitch * static_cast<std::size_t>(surface->h));
+  const std::span<std::uint32_t> inPicture =
+      all.subspan(static_cast<std::size_t>(rect.y) * pitch + static_cast<std::size_t>(rect.x));
+  updates_.clear();
+  if (whole) {
+    std::fill(all.begin(), all.end(), 0u);
+    scaler_->ScaleArea(now, {0, 0, target.width, target.height}, inPicture, pitch);
+  } else {
+    for (const PictureRect& area : changed_) {
+      const PictureRect out = scaler_->OutputAreaOf(area);
+      scaler_->ScaleArea(now, out, inPicture, pitch);
+      updates_.push_back({rect.x + out.x, rect.y + out.y, out.width, out.height});
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::copy_n(colours_.begin(), pixels, shown_.begin());
+  return (whole ? SDL_UpdateWindowSurface(window)
+                : SDL_UpdateWindowSurfaceRects(window, updates_.data(),
+                                               static_cast<int>(updates_.size()))) == 0;
+}
+
+}  // namespace velquint
