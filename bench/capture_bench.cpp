@@ -1,12 +1,12 @@
 // How many times faster than real time the capture records 60 s of the demo, with its song.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "frontends/capture/capture.h"
 #include "frontends/capture/capture_audio.h"
+#include "support/scratch_folder.h"
 
 namespace velquint {
 namespace {
@@ -15,14 +15,10 @@ constexpr std::int64_t kVirtualMs = 60000;
 
 // Runs in a folder of its own holding the song the build made next to this program.
 void CaptureSixtySeconds(benchmark::State& state, FrameFormat frames, bool wav) {
-  const auto song = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velquint.dat";
-  std::string pattern = (std::filesystem::temp_directory_path() / "velquint-bench-XXXXXX").string();
-  const std::filesystem::path dir = mkdtemp(pattern.data());
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::copy_file(song, dir / "velquint.dat");
-  std::filesystem::current_path(dir);
+  const testing::ScratchFolder dir;
+  const testing::CurrentFolder current(dir.path());
   CaptureOptions options;
-  options.outDir = dir / "out";
+  options.outDir = dir.path() / "out";
   options.seed = 1;
   options.stopAtMs = kVirtualMs;
   options.frames = frames;
@@ -36,8 +32,6 @@ void CaptureSixtySeconds(benchmark::State& state, FrameFormat frames, bool wav) 
   }
   state.counters["x_realtime"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kVirtualMs / 1000.0, benchmark::Counter::kIsRate);
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(dir);
 }
 
 void BM_CaptureNoFrames(benchmark::State& state) {

@@ -62,8 +62,7 @@ TEST(CaptureMusic, WavHoldsTheMixFromPlaybackToStopMusic) {
 }
 
 TEST(CaptureMusic, WithoutTheSongTheCaptureFailsLikeTheDemo) {
-  ScratchFolder folder;
-  std::filesystem::remove(folder.path() / "velquint.dat");
+  ScratchFolder folder(ScratchFolder::Song::kNone);
   // A copy of the program, away from the song the build put next to it.
   const std::filesystem::path alone = folder.path() / "bin" / "velquint-capture";
   std::filesystem::create_directories(alone.parent_path());

@@ -27,19 +27,15 @@ using testing::RecordingObserver;
 using testing::ScratchFolder;
 using testing::WriteFile;
 
-// Runs the test inside a fresh folder: the demo opens velquint.dat in the current folder.
+// Runs the test inside a fresh folder without the song: the demo opens velquint.dat in the
+// current folder.
 class InFolder {
  public:
-  InFolder() : previous_(std::filesystem::current_path()) {
-    std::filesystem::remove(scratch_.path() / kSongFileName);
-    std::filesystem::current_path(scratch_.path());
-  }
-  ~InFolder() { std::filesystem::current_path(previous_); }
-  std::filesystem::path Song() const { return scratch_.path() / kSongFileName; }
+  std::filesystem::path Song() const { return scratch_.SongPath(); }
 
  private:
-  ScratchFolder scratch_;
-  std::filesystem::path previous_;
+  ScratchFolder scratch_{ScratchFolder::Song::kNone};
+  testing::CurrentFolder current_{scratch_.path()};
 };
 
 xmp_context NoContext() {

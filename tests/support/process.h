@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace velquint::testing {
 
 struct ProcessResult {
@@ -39,24 +41,6 @@ inline std::vector<std::string> Lines(const std::string& text) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
-
-// A fresh folder under the system's temporary folder, removed at the end of the test; it holds
-// the demo's song when the build made one.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velquint-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    const std::filesystem::path song = std::filesystem::path(VELQUINT_BINARY_DIR) / "velquint.dat";
-    if (std::filesystem::exists(song)) std::filesystem::copy_file(song, path_ / "velquint.dat");
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // How long a program run by a test may take before it counts as hung.
 inline constexpr std::chrono::seconds kProgramTimeLimit{60};
