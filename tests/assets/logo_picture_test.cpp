@@ -153,15 +153,13 @@ TEST(LogoArtText, BrokenArtSaysWhereItIsBroken) {
     std::string art;
     ArtError error;
   } cases[] = {
-      {"a short row", art(5, std::string(kLogoWidth - 1, '.')), {kWrongWidth, 7, 0, 5}},
-      {"an unknown pixel",
-       art(68, std::string(kLogoWidth - 1, '#') + "x"),
-       {kUnknownPixel, 70, 0, 68}},
-      {"too few rows",
-       art(-1, "", kLogoHeight - 1),
-       {kTooFewRows, kLogoHeight, 0, kLogoHeight - 1}},
-      {"a second glyph", art(-1, "") + "\nmore\n", {kDrawnTwice, kLogoHeight + 3, 0, -1}},
-      {"no glyph at all", "\n\n", {kMissingGlyph, 0, 0, -1}},
+      // clang-format off
+      {"a short row",      art(5, std::string(kLogoWidth - 1, '.')),       {kWrongWidth, 7, 0, 5}},
+      {"an unknown pixel", art(68, std::string(kLogoWidth - 1, '#') + "x"), {kUnknownPixel, 70, 0, 68}},
+      {"too few rows",     art(-1, "", kLogoHeight - 1),                   {kTooFewRows, kLogoHeight, 0, kLogoHeight - 1}},
+      {"a second glyph",   art(-1, "") + "\nmore\n",                       {kDrawnTwice, kLogoHeight + 3, 0, -1}},
+      {"no glyph at all",  "\n\n",                                         {kMissingGlyph, 0, 0, -1}},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(ParseLogoArt(c.art).error, c.error) << c.name;
   EXPECT_EQ(ParseLogoArt(art(10, std::string(kLogoWidth, '+'))).error, ArtError{});

@@ -209,48 +209,21 @@ struct LandingCase {
 
 // The drop falls from (150, height 50) onto (151, row 149) in its first step.
 TEST_F(RainDropsTest, LandingCases) {
+  // clang-format off
   const LandingCase cases[] = {
+      // name; solid pixels; draws; drawn; angle, start x, start height; drawn one step later
       {"free above: up and right from the pixel above",
-       {{151, 149}},
-       {},
-       {{151, 148}},
-       60,
-       151,
-       51,
-       {{151, 147}}},
+       {{151, 149}},                                  {},                {{151, 148}}, 60,  151,  51,  {{151, 147}}},
       {"free above left: up and left from there",
-       {{151, 149}, {151, 148}},
-       {},
-       {{150, 148}},
-       150,
-       150,
-       51,
-       {{149, 148}}},
+       {{151, 149}, {151, 148}},                      {},                {{150, 148}}, 150, 150,  51,  {{149, 148}}},
       {"blocked: restart at the top",
-       {{151, 149}, {151, 148}, {150, 148}},
-       {Below(369, 200)},
-       {{80, 0}},
-       0,
-       80,
-       199,
-       {{81, 0}}},
+       {{151, 149}, {151, 148}, {150, 148}},          {Below(369, 200)}, {{80, 0}},    0,   80,   199, {{81, 0}}},
       {"blocked, restarting left of the screen: not drawn",
-       {{151, 149}, {151, 148}, {150, 148}},
-       {Below(369, 0)},
-       {},
-       0,
-       -120,
-       199,
-       {}},
+       {{151, 149}, {151, 148}, {150, 148}},          {Below(369, 0)},   {},           0,   -120, 199, {}},
       {"the restart point is not tested again",
-       {{151, 149}, {151, 148}, {150, 148}, {80, 0}},
-       {Below(369, 200)},
-       {{80, 0}},
-       0,
-       80,
-       199,
-       {{81, 0}}},
+       {{151, 149}, {151, 148}, {150, 148}, {80, 0}}, {Below(369, 200)}, {{80, 0}},    0,   80,   199, {{81, 0}}},
   };
+  // clang-format on
   for (const LandingCase& c : cases) {
     SCOPED_TRACE(c.name);
     storage.fill(0);
