@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "frontends/common/frame_picture.h"
+
 namespace velquint {
 namespace {
 
@@ -27,6 +33,98 @@ TEST(SurfacePresenter, SoftwareRasterizersAreKnownByTheRendererAndItsOpenGlName)
   for (const Case& c : cases) {
     EXPECT_EQ(IsSoftwareRasterizer(c.renderer, c.gl), c.software) << c.renderer << ": " << c.gl;
   }
+}
+
+// SDL's dummy video driver keeps a window surface in memory, so the presenter's pixels can be
+// read back: after every present they must be the whole picture scaled by the shared scaler,
+// centred in black, whatever changed (indexes, the palette, the window's size, the mode).
+class SurfacePresenterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    window_ = SDL_CreateWindow("test", 0, 0, 800, 640, 0);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+
+  // The surface against the slow way: every colour through the DAC, scaled whole, letterboxed.
+  void ExpectWholeLook(const std::vector<std::uint8_t>& picture, PictureSize size,
+                       const PaletteBuffer& dac, const char* step) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    ASSERT_NE(surface, nullptr);
+    const auto colours = DacColours(dac);
+    std::vector<std::uint32_t> rgb(picture.size());
+    for (std::size_t i = 0; i < picture.size(); ++i) rgb[i] = colours[picture[i]];
+    const PictureRect rect = AspectRect({surface->w, surface->h});
+    std::vector<std::uint32_t> scaled(static_cast<std::size_t>(rect.width * rect.height));
+    SharpScale(rgb, size, scaled, {rect.width, rect.height});
+    const auto* pixels = static_cast<const std::uint32_t*>(surface->pixels);
+    const int pitch = surface->pitch / 4;
+    for (int y = 0; y < surface->h; ++y) {
+      for (int x = 0; x < surface->w; ++x) {
+        const bool inside =
+            x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+        const std::uint32_t expected =
+            inside ? scaled[static_cast<std::size_t>((y - rect.y) * rect.width + x - rect.x)] : 0;
+        ASSERT_EQ(pixels[y * pitch + x] & 0xFFFFFFu, expected)
+            << step << ", at " << x << ',' << y << " of " << surface->w << 'x' << surface->h;
+      }
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+};
+
+TEST_F(SurfacePresenterTest, EveryPresentShowsTheWholeScalesPicture) {
+  std::uint32_t state = 7;
+  const auto noise = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(state >> 24);
+  };
+  PaletteBuffer dac{};
+  for (auto& c : dac) c = static_cast<std::uint8_t>(noise() % 64);
+  const PictureSize graphics{320, 200};
+  std::vector<std::uint8_t> picture(64'000);
+  for (auto& p : picture) p = noise();
+  SurfacePresenter presenter(kTextPicturePixels);
+  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, true));
+  ExpectWholeLook(picture, graphics, dac, "first picture");
+
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int i = 0; i < 200; ++i) picture[(noise() << 8 | noise()) % 64'000] = noise();
+    ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+    ExpectWholeLook(picture, graphics, dac, "scattered pixels");
+  }
+  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+  ExpectWholeLook(picture, graphics, dac, "nothing changed");
+
+  for (int step = 0; step < 2; ++step) {  // a fade: every entry one step down
+    for (auto& c : dac) c = c > 0 ? c - 1 : 0;
+    ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+    ExpectWholeLook(picture, graphics, dac, "fade");
+  }
+  dac[picture[100] * 3] ^= 0x20;  // one entry: a flash
+  picture[5] = noise();
+  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+  ExpectWholeLook(picture, graphics, dac, "one entry and a pixel");
+
+  SDL_SetWindowSize(window_, 1000, 500);
+  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+  ExpectWholeLook(picture, graphics, dac, "resized");
+  picture[63'999] = static_cast<std::uint8_t>(picture[63'999] + 1);
+  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+  ExpectWholeLook(picture, graphics, dac, "the last pixel after resizing");
+
+  const PictureSize text{720, 400};
+  std::vector<std::uint8_t> textPicture(static_cast<std::size_t>(720 * 400));
+  for (auto& p : textPicture) p = noise() % 16;
+  ASSERT_TRUE(presenter.Present(window_, textPicture, text, dac, false));
+  ExpectWholeLook(textPicture, text, dac, "text mode");
 }
 
 }  // namespace

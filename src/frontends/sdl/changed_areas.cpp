@@ -1,25 +1,36 @@
 #include "frontends/sdl/changed_areas.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velquint {
 namespace {
+
+constexpr int kBlock = 16;
 
 int Right(const PictureRect& r) {
   return r.x + r.width - 1;
 }
 
-}  // namespace
-
-void FindChangedAreas(std::span<const std::uint32_t> before, std::span<const std::uint32_t> now,
-                      PictureSize size, std::vector<PictureRect>& areas) {
+template <typename Pixel>
+void FindChanged(std::span<const Pixel> before, std::span<const Pixel> now, PictureSize size,
+                 std::vector<PictureRect>& areas) {
   areas.clear();
   // Areas reaching the row above are `open`: a run of this row that comes near one joins it.
   std::size_t openFrom = 0;
+  const auto width = static_cast<std::size_t>(size.width);
   for (int y = 0; y < size.height; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
-    int x = 0;
+    // Most rows are as they were: compared whole first, and then in blocks.
+    const bool rowSame = std::memcmp(&before[row], &now[row], width * sizeof(Pixel)) == 0;
+    int x = rowSame ? size.width : 0;
     while (x < size.width) {
+      if (x + kBlock <= size.width &&
+          std::memcmp(&before[row + static_cast<std::size_t>(x)],
+                      &now[row + static_cast<std::size_t>(x)], kBlock * sizeof(Pixel)) == 0) {
+        x += kBlock;
+        continue;
+      }
       if (before[row + static_cast<std::size_t>(x)] == now[row + static_cast<std::size_t>(x)]) {
         ++x;
         continue;
@@ -52,6 +63,18 @@ void FindChangedAreas(std::span<const std::uint32_t> before, std::span<const std
                        [&](const PictureRect& r) { return r.y + r.height <= y; });
     openFrom = static_cast<std::size_t>(closed - areas.begin());
   }
+}
+
+}  // namespace
+
+void FindChangedAreas(std::span<const std::uint8_t> before, std::span<const std::uint8_t> now,
+                      PictureSize size, std::vector<PictureRect>& areas) {
+  FindChanged(before, now, size, areas);
+}
+
+void FindChangedAreas(std::span<const std::uint32_t> before, std::span<const std::uint32_t> now,
+                      PictureSize size, std::vector<PictureRect>& areas) {
+  FindChanged(before, now, size, areas);
 }
 
 }  // namespace velquint

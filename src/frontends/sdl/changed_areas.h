@@ -15,7 +15,10 @@ namespace velquint {
 inline constexpr int kChangedAreaJoin = 8;
 
 // Fills `areas` with rectangles that hold every pixel where `before` and `now` (both `size`)
-// differ; none when they are equal. `areas` keeps its storage from call to call.
+// differ; none when they are equal. `areas` keeps its storage from call to call. Pixels are DAC
+// indexes (the palette unchanged) or colours.
+void FindChangedAreas(std::span<const std::uint8_t> before, std::span<const std::uint8_t> now,
+                      PictureSize size, std::vector<PictureRect>& areas);
 void FindChangedAreas(std::span<const std::uint32_t> before, std::span<const std::uint32_t> now,
                       PictureSize size, std::vector<PictureRect>& areas);
 

@@ -28,7 +28,8 @@ bool IsScalerFormat(const SDL_PixelFormat& format) {
          format.Bmask == 0xFFu;
 }
 
-SurfacePresenter::SurfacePresenter(std::size_t maxPixels) : colours_(maxPixels), shown_(maxPixels) {
+SurfacePresenter::SurfacePresenter(std::size_t maxPixels)
+    : shown_(maxPixels), colours_(maxPixels), recoloured_(maxPixels) {
   // A rain pass changes a few hundred places; a fade every pixel, in one area.
   changed_.reserve(1024);
   updates_.reserve(1024);
@@ -39,8 +40,6 @@ bool SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t>
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || !IsScalerFormat(*surface->format)) return false;
   const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-  const auto colours = DacColours(dac);
-  for (std::size_t i = 0; i < pixels; ++i) colours_[i] = colours[picture[i]];
   const PictureSize surfaceSize{surface->w, surface->h};
   const PictureRect rect = AspectRect(surfaceSize);
   const PictureSize target{rect.width, rect.height};
@@ -50,11 +49,30 @@ bool SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t>
   }
   if (surfaceSize != surfaceSize_) whole = true;
   surfaceSize_ = surfaceSize;
-  const std::span<const std::uint32_t> now(colours_.data(), pixels);
-  if (!whole) {
-    FindChangedAreas(std::span(shown_.data(), pixels), now, size, changed_);
-    if (changed_.empty()) return true;
+  const auto colours = DacColours(dac);
+  const std::span<std::uint32_t> now(colours_.data(), pixels);
+  if (whole) {
+    for (std::size_t i = 0; i < pixels; ++i) now[i] = colours[picture[i]];
+  } else if (dac != shownDac_) {
+    // A new palette: compare colours, as a fade changes every one of them and a flash only some.
+    for (std::size_t i = 0; i < pixels; ++i) recoloured_[i] = colours[picture[i]];
+    FindChangedAreas(now, std::span(recoloured_.data(), pixels), size, changed_);
+    std::copy_n(recoloured_.begin(), pixels, now.begin());
+  } else {
+    // The same palette: where the indexes changed, and only there new colours.
+    FindChangedAreas(std::span(shown_.data(), pixels), picture, size, changed_);
+    for (const PictureRect& area : changed_) {
+      for (int y = area.y; y < area.y + area.height; ++y) {
+        const std::size_t from = static_cast<std::size_t>(y * size.width + area.x);
+        for (std::size_t i = from; i < from + static_cast<std::size_t>(area.width); ++i) {
+          now[i] = colours[picture[i]];
+        }
+      }
+    }
   }
+  std::copy(picture.begin(), picture.end(), shown_.begin());
+  shownDac_ = dac;
+  if (!whole && changed_.empty()) return true;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   const auto pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
   const std::span<std::uint32_t> all(static_cast<std::uint32_t*>(surface->pixels),
@@ -73,7 +91,6 @@ bool SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t>
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  std::copy_n(colours_.begin(), pixels, shown_.begin());
   return (whole ? SDL_UpdateWindowSurface(window)
                 : SDL_UpdateWindowSurfaceRects(window, updates_.data(),
                                                static_cast<int>(updates_.size()))) == 0;

@@ -40,8 +40,12 @@ class SurfacePresenter {
  private:
   std::optional<SharpScaler> scaler_;
   PictureSize surfaceSize_{};
+  // The picture shown, as DAC indexes with its DAC and as colours; `recoloured_` takes the
+  // colours of a new DAC to compare with.
+  std::vector<std::uint8_t> shown_;
+  PaletteBuffer shownDac_{};
   std::vector<std::uint32_t> colours_;
-  std::vector<std::uint32_t> shown_;
+  std::vector<std::uint32_t> recoloured_;
   std::vector<PictureRect> changed_;
   std::vector<SDL_Rect> updates_;
 };
