@@ -1,8 +1,8 @@
 #include "effects/scroller.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <array>
+#include <cstddef>
 
 #include "assets/scroll_text.h"
 #include "pc/rom_fonts.h"
@@ -12,8 +12,22 @@ namespace {
 
 constexpr int kGlyphRows = 8;
 constexpr int kGlyphWidth = 8;
-constexpr long double kWobbleAmplitudePx = 12.0L;
-constexpr long double kWobbleEntriesPerHalfWave = 64.0L;
+constexpr std::size_t kWobblePeriod = 128;
+// One wave of 12 x sin(i x pi / 64), rounded to the nearest integer, plus 12. The products are
+// never within 0.014 of a half, so neither the precision of the sine nor the tie rule can change
+// an entry; the tests work the table out again from a series at much higher precision.
+// clang-format off
+constexpr std::array<std::int16_t, kWobblePeriod> kWobbleWave = {
+    12, 13, 13, 14, 14, 15, 15, 16, 17, 17, 18, 18, 19, 19, 20, 20,
+    20, 21, 21, 22, 22, 22, 23, 23, 23, 23, 23, 24, 24, 24, 24, 24,
+    24, 24, 24, 24, 24, 24, 23, 23, 23, 23, 23, 22, 22, 22, 21, 21,
+    20, 20, 20, 19, 19, 18, 18, 17, 17, 16, 15, 15, 14, 14, 13, 13,
+    12, 11, 11, 10, 10, 9, 9, 8, 7, 7, 6, 6, 5, 5, 4, 4,
+    4, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3,
+    4, 4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 9, 10, 10, 11, 11,
+};
+// clang-format on
 
 std::uint8_t GlyphRow(const ScrollerState& scroller, std::uint8_t character, int row) {
   if (scroller.scrollerFont == nullptr) return 0;
@@ -35,12 +49,9 @@ void DrawScrollColumn(const ScrollerState& scroller, Screen& screen) {
 }  // namespace
 
 void BuildWobbleTable(ScrollerState& scroller) {
+  // The table holds two waves.
   for (std::size_t i = 0; i < scroller.wobbleTable.size(); ++i) {
-    const long double angle =
-        static_cast<long double>(i) * std::numbers::pi_v<long double> / kWobbleEntriesPerHalfWave;
-    // To nearest, halves to even; no entry comes near a half.
-    scroller.wobbleTable[i] = static_cast<std::int16_t>(
-        std::nearbyint(kWobbleAmplitudePx * std::sin(angle)) + kWobbleAmplitudePx);
+    scroller.wobbleTable[i] = kWobbleWave[i % kWobblePeriod];
   }
 }
 

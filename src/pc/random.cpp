@@ -17,8 +17,8 @@ std::uint32_t Random::Below(std::uint32_t n) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(Next32()) * n) >> 32);
 }
 
-double Random::Real() {
-  return static_cast<double>(Next32()) / 4294967296.0;
+Extended Random::Real() {
+  return ScaledByPowerOfTwo(ExtendedFromInteger(Next32()), -32);
 }
 
 std::uint64_t SeedFromTimeOfDay() {

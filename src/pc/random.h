@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/extended.h"
+
 namespace velquint {
 
 // What the effects draw their random numbers from; tests script it.
@@ -13,7 +15,7 @@ class RandomSource {
   // A uniform integer in 0..n-1 (0 when n is 0).
   virtual std::uint32_t Below(std::uint32_t n) = 0;
   // A uniform real in [0, 1), a multiple of 2^-32.
-  virtual double Real() = 0;
+  virtual Extended Real() = 0;
 };
 
 class Random final : public RandomSource {
@@ -21,7 +23,7 @@ class Random final : public RandomSource {
   explicit Random(std::uint64_t seed = 0) : state_(seed) {}
   void Seed(std::uint64_t seed) { state_ = seed; }
   std::uint32_t Below(std::uint32_t n) override;
-  double Real() override;
+  Extended Real() override;
 
  private:
   std::uint32_t Next32();

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/extended.h"
+
 namespace velquint {
 
 struct Real6 {
@@ -14,9 +16,9 @@ struct Real6 {
 };
 
 // Rounds to the 40-bit significand, to nearest, an exact half away from zero; too small: zero;
-// too large (or infinite): the largest magnitude, keeping the sign; NaN: zero.
-Real6 ToReal6(long double value);
+// too large: the largest magnitude, keeping the sign.
+Real6 ToReal6(Extended value);
 // Exact.
-long double FromReal6(const Real6& value);
+Extended FromReal6(const Real6& value);
 
 }  // namespace velquint

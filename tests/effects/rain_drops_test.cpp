@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "assets/logo_picture.h"
+#include "support/extended_values.h"
 #include "support/scripted_random.h"
+#include "support/wide_fixed.h"
 
 namespace velquint {
 namespace {
 
 using testing::Below;
 using testing::Draw;
+using testing::ExtendedFromDouble;
 using testing::RealDraw;
 using testing::ScriptedRandom;
 
@@ -29,8 +32,38 @@ std::ostream& operator<<(std::ostream& os, const Pixel& p) {
   return os << "(" << p.x << ", " << p.y << ")";
 }
 
-RainDrop Drop(std::int16_t startX, std::int16_t startY, std::uint8_t angle, long double time) {
-  return {startX, startY, kDropColour, 20, angle, ToReal6(time)};
+RainDrop Drop(std::int16_t startX, std::int16_t startY, std::uint8_t angle, double time) {
+  return {startX, startY, kDropColour, 20, angle, ToReal6(ExtendedFromDouble(time))};
+}
+
+// The flight's constants against values worked out here from their definitions: decimals
+// rounded to the extended format, and the launch terms from theta = (angle / 180) x pi with pi to
+// 64 bits, each step rounded, sine and cosine from series far more precise than the format, and
+// the products with the speed rounded again.
+TEST(RainConstants, AreTheirDefinitionsRoundedToTheExtendedFormat) {
+  using testing::WideFixed;
+  EXPECT_EQ(kGravityTerm, testing::NearestExtended(-4905, 1000));
+  EXPECT_EQ(kTimeStep, testing::NearestExtended(3, 100));
+  const Extended pi = ExtendedFromBits(0x4000, 0xC90FDAA22168C235);
+  const auto rounded = [](const WideFixed& v, bool negative) {
+    const std::optional<Extended> r = v.Rounded(negative);
+    EXPECT_TRUE(r.has_value()) << "too near a half to round";
+    return r.value_or(Extended{});
+  };
+  for (const std::uint8_t angle : {kFallAngleDegrees, kBounceRightDegrees, kBounceLeftDegrees}) {
+    SCOPED_TRACE(int{angle});
+    const Extended ratio = testing::NearestExtended(angle, 180);
+    // Both factors have 64 bits, so their product is exact in the wide format.
+    const Extended theta = rounded(WideFixed::Of(ratio) * WideFixed::Of(pi), false);
+    const auto [sine, cosine] = testing::SineAndCosine(WideFixed::Of(theta));
+    const Extended sin = rounded(sine.magnitude, sine.negative);
+    const Extended cos = rounded(cosine.magnitude, cosine.negative);
+    const bool sinNegative = (sin.signAndExponent & kExtendedSignBit) != 0;
+    const bool cosNegative = (cos.signAndExponent & kExtendedSignBit) != 0;
+    const LaunchTerms& terms = LaunchTermsOf(angle);
+    EXPECT_EQ(terms.across, rounded(WideFixed::Of(cos).Times(kLaunchSpeed), cosNegative));
+    EXPECT_EQ(terms.up, rounded(WideFixed::Of(sin).Times(kLaunchSpeed), sinNegative));
+  }
 }
 
 // One drop under test, drop 1; the other 99 wait far left of the screen, where they are never
@@ -43,7 +76,7 @@ struct RainDropsTest : ::testing::Test {
   ScriptedRandom random;
 
   RainDropsTest() {
-    drops.fill(Drop(-30000, 199, 0, 0.0L));
+    drops.fill(Drop(-30000, 199, 0, 0.0));
     drops[0].colour = 224;  // different from the test drop's
   }
 
@@ -90,7 +123,9 @@ TEST_F(RainDropsTest, InitDrawsColourColumnHeightAndTimeInOrderForEveryDrop) {
     EXPECT_EQ(d.startX, static_cast<int>(draws[i].column) - 120) << i;
     EXPECT_EQ(d.startY, 199 - static_cast<int>(draws[i].height)) << i;
     // The real and the whole part are added in extended precision, then stored.
-    EXPECT_EQ(d.time, ToReal6(static_cast<long double>(draws[i].real) + draws[i].whole)) << i;
+    EXPECT_EQ(d.time,
+              ToReal6(ExtendedFromDouble(draws[i].real) + ExtendedFromInteger(draws[i].whole)))
+        << i;
     EXPECT_EQ(d.speed, 20) << i;
     EXPECT_EQ(d.angle, 0) << i;
   }
@@ -98,12 +133,12 @@ TEST_F(RainDropsTest, InitDrawsColourColumnHeightAndTimeInOrderForEveryDrop) {
   EXPECT_EQ(drops[99].colour, 255);
   EXPECT_EQ(drops[99].startX, 248);
   EXPECT_EQ(drops[99].startY, 180);
-  EXPECT_EQ(drops[99].time, ToReal6(3.5L));
+  EXPECT_EQ(drops[99].time, ToReal6(ExtendedFromDouble(3.5)));
   for (std::uint8_t v : *screen) ASSERT_EQ(v, kBackdrop) << "InitRainDrops draws nothing";
 }
 
 TEST_F(RainDropsTest, RespawnStartsAtTheTopKeepingTheColour) {
-  RainDrop d = Drop(123, 45, 150, 2.5L);
+  RainDrop d = Drop(123, 45, 150, 2.5);
   d.colour = 241;
   const struct {
     std::uint32_t draw;
@@ -123,7 +158,7 @@ TEST_F(RainDropsTest, RespawnStartsAtTheTopKeepingTheColour) {
 
 struct FlightCase {
   std::uint8_t angle;
-  long double timeBefore;  // the step adds 0.03
+  double timeBefore;  // the step adds 0.03
   Pixel drawn;
 };
 
@@ -131,26 +166,25 @@ struct FlightCase {
 // t^2).
 TEST_F(RainDropsTest, PositionsOfTheThreeLaunchAnglesAtKnownTimes) {
   const FlightCase cases[] = {
-      {0, 0.97L, {120, 199 - 95}},    // t = 1: 20, -4.905
-      {0, 1.97L, {140, 199 - 80}},    // t = 2: 40, -19.62
-      {60, 0.97L, {110, 199 - 112}},  // t = 1: 10, 17.32 - 4.905 = 12.42
-      {60, 1.97L, {120, 199 - 115}},  // t = 2: 20, 34.64 - 19.62 = 15.02
-      {150, 0.97L, {83, 199 - 105}},  // t = 1: -17.32, 10 - 4.905 = 5.095
-      {150, 1.97L, {65, 199 - 100}},  // t = 2: -34.64, 20 - 19.62 = 0.38
+      {0, 0.97, {120, 199 - 95}},    // t = 1: 20, -4.905
+      {0, 1.97, {140, 199 - 80}},    // t = 2: 40, -19.62
+      {60, 0.97, {110, 199 - 112}},  // t = 1: 10, 17.32 - 4.905 = 12.42
+      {60, 1.97, {120, 199 - 115}},  // t = 2: 20, 34.64 - 19.62 = 15.02
+      {150, 0.97, {83, 199 - 105}},  // t = 1: -17.32, 10 - 4.905 = 5.095
+      {150, 1.97, {65, 199 - 100}},  // t = 2: -34.64, 20 - 19.62 = 0.38
   };
   for (const FlightCase& c : cases) {
     screen->fill(0);
     drop() = Drop(100, 100, c.angle, c.timeBefore);
     Step();
-    EXPECT_EQ(Drawn(), std::vector<Pixel>{c.drawn})
-        << int{c.angle} << " at " << double(c.timeBefore);
+    EXPECT_EQ(Drawn(), std::vector<Pixel>{c.drawn}) << int{c.angle} << " at " << c.timeBefore;
   }
 }
 
 // At 60 degrees the offset 10 t is a half pixel every tenth step from the fifth on; the time as
 // stored in 6 bytes, not the exact decimal, decides the way it rounds.
 TEST_F(RainDropsTest, SixtyDegreeHalfPixelsFollowTheStoredTime) {
-  drop() = Drop(100, 50, 60, 0.0L);
+  drop() = Drop(100, 50, 60, 0.0);
   std::vector<int> offsets;
   for (int step = 1; step <= 55; ++step) {
     Step();
@@ -165,24 +199,24 @@ TEST_F(RainDropsTest, SixtyDegreeHalfPixelsFollowTheStoredTime) {
 // column. The step erases the position at that time.
 TEST_F(RainDropsTest, ExactHalvesRoundToTheEvenInteger) {
   const struct {
-    long double time;
+    double time;
     Pixel erased;
   } cases[] = {
-      {0.125L, {102, 49}},  // 2.5 -> 2; -0.077 -> 0
-      {0.625L, {112, 51}},  // 12.5 -> 12; -1.916 -> -2
-      {1.125L, {122, 55}},  // 22.5 -> 22; -6.208 -> -6
+      {0.125, {102, 49}},  // 2.5 -> 2; -0.077 -> 0
+      {0.625, {112, 51}},  // 12.5 -> 12; -1.916 -> -2
+      {1.125, {122, 55}},  // 22.5 -> 22; -6.208 -> -6
   };
   for (const auto& c : cases) {
     screen->fill(kBackdrop);
     drop() = Drop(100, 150, 0, c.time);
     Step();
-    EXPECT_EQ(At(c.erased), 0) << double(c.time);
-    EXPECT_EQ(std::count(screen->begin(), screen->end(), 0), 1) << double(c.time);
+    EXPECT_EQ(At(c.erased), 0) << c.time;
+    EXPECT_EQ(std::count(screen->begin(), screen->end(), 0), 1) << c.time;
   }
 }
 
 TEST_F(RainDropsTest, RestartedDropStaysOnRowZeroElevenPositionsDriftingRight) {
-  drop() = Drop(10, 199, 0, 0.0L);
+  drop() = Drop(10, 199, 0, 0.0);
   std::vector<int> rows;
   int lastX = 10;
   for (int step = 1; step <= 11; ++step) {
@@ -229,7 +263,7 @@ TEST_F(RainDropsTest, LandingCases) {
     storage.fill(0);
     screen->fill(0);
     for (Pixel p : c.solid) SetSolid(p.x, p.y);
-    drop() = Drop(150, 50, 0, 0.0L);
+    drop() = Drop(150, 50, 0, 0.0);
     random = ScriptedRandom(c.script);
     Step();
     EXPECT_EQ(Drawn(), c.drawn);
@@ -254,9 +288,9 @@ struct LeavingCase {
 
 TEST_F(RainDropsTest, LeavingTheScreenRestartsAndDrawsOnRowZeroInTheSameStep) {
   const LeavingCase cases[] = {
-      {"right of column 319", Drop(319, 100, 0, 0.0L), {319, 99}, 130, {{10, 0}}},
-      {"below height 0", Drop(50, 0, 0, 0.30L), {56, 199}, 130, {{10, 0}}},
-      {"right, restarting left of the screen", Drop(319, 100, 0, 0.0L), {319, 99}, 0, {}},
+      {"right of column 319", Drop(319, 100, 0, 0.0), {319, 99}, 130, {{10, 0}}},
+      {"below height 0", Drop(50, 0, 0, 0.30), {56, 199}, 130, {{10, 0}}},
+      {"right, restarting left of the screen", Drop(319, 100, 0, 0.0), {319, 99}, 0, {}},
   };
   for (const LeavingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,16 +351,16 @@ TEST_F(RainDropsTest, NegativeColumnsAreNeitherErasedNorTestedNorDrawnButTheirTi
   storage.fill(0xFF);
   for (int column = 0; column < 40; ++column) storage[column * 200] = 0;  // row 0 stays free
   screen->fill(kBackdrop);
-  drop() = Drop(-5, 100, 0, 0.0L);
+  drop() = Drop(-5, 100, 0, 0.0);
   for (int step = 0; step < 3; ++step) Step();  // x = -5 + nearest(0.6 k) stays below 0
   EXPECT_EQ(drop().startX, -5);
   EXPECT_EQ(drop().angle, 0) << "a hit would have bounced it";
   Real6 threeSteps{};
-  for (int step = 0; step < 3; ++step) threeSteps = ToReal6(FromReal6(threeSteps) + 0.03L);
+  for (int step = 0; step < 3; ++step) threeSteps = ToReal6(FromReal6(threeSteps) + kTimeStep);
   EXPECT_EQ(drop().time, threeSteps);
   for (std::uint8_t v : *screen) ASSERT_EQ(v, kBackdrop);
   // The off-screen test still applies.
-  drop() = Drop(-50, 0, 0, 0.30L);
+  drop() = Drop(-50, 0, 0, 0.30);
   random = ScriptedRandom({Below(369, 130)});
   Step();
   EXPECT_EQ(drop().startX, 10);

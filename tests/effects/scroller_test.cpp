@@ -8,6 +8,7 @@
 
 #include "assets/scroll_text.h"
 #include "pc/rom_fonts.h"
+#include "support/wide_fixed.h"
 
 namespace velquint {
 namespace {
@@ -52,6 +53,27 @@ TEST(WobbleTableTest, HoldsTwoWavesOfTwelvePixelsAroundTwelve) {
   for (size_t i = 0; i < 128; ++i) EXPECT_EQ(table[i], table[i + 128]) << "entry " << i;
   EXPECT_EQ(*std::min_element(table.begin(), table.end()), 0);
   EXPECT_EQ(*std::max_element(table.begin(), table.end()), 24);
+}
+
+// Every entry against 12 sin(i pi / 64) worked out here from series, far more precisely than
+// the extended format; each product is well clear of a half, so its rounding is certain.
+TEST(WobbleTableTest, EveryEntryIsTwelveTimesTheSineRoundedPlusTwelve) {
+  using testing::WideFixed;
+  ScrollerState state;
+  BuildWobbleTable(state);
+  const WideFixed pi = testing::Pi();
+  for (std::uint32_t i = 0; i < kWobbleEntries; ++i) {
+    const auto [sine, cosine] = testing::SineAndCosine(pi.Times(i).DividedBy(64));
+    const WideFixed twelveSine = sine.magnitude.Times(12);
+    // The fraction's first 32 bits: a half is 2^31; stay 0.01 clear of it.
+    const std::uint32_t fraction = twelveSine.FractionTop32();
+    const std::uint32_t distanceFromHalf =
+        fraction > 0x80000000u ? fraction - 0x80000000u : 0x80000000u - fraction;
+    ASSERT_GT(distanceFromHalf, 0x80000000u / 50) << "entry " << i << " is near a half";
+    const auto magnitude = static_cast<int>(twelveSine.Whole() + (fraction >= 0x80000000u));
+    const int expected = 12 + (sine.negative ? -magnitude : magnitude);
+    EXPECT_EQ(state.wobbleTable[i], expected) << "entry " << i;
+  }
 }
 
 TEST_F(ScrollerTest, StepMovesTheColumnUpOneGlyphAndFeedsItsRowsInOrder) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/extended_values.h"
+
 namespace velquint {
 namespace {
 
@@ -107,7 +109,7 @@ TEST(Random, ValuesKeepToTheirRanges) {
   }
   EXPECT_EQ(random.Below(0), 0u);
   for (int i = 0; i < 5000; ++i) {
-    const double r = random.Real();
+    const double r = testing::ToDouble(random.Real());
     ASSERT_GE(r, 0.0);
     ASSERT_LT(r, 1.0);
     ASSERT_EQ(r * 4294967296.0, std::floor(r * 4294967296.0)) << "a multiple of 2^-32";
@@ -135,7 +137,7 @@ TEST(Random, EveryBinOfTheRangeGetsItsShareForEverySeed) {
     std::array<int, kBins> below{}, real{};
     for (int i = 0; i < kBins * kDrawsPerBin; ++i) {
       ++below[random.Below(kBins)];
-      ++real[static_cast<int>(random.Real() * kBins)];
+      ++real[static_cast<int>(testing::ToDouble(random.Real()) * kBins)];
     }
     for (int bin = 0; bin < kBins; ++bin) {
       EXPECT_NEAR(below[bin], kDrawsPerBin, kAllowed) << "Below, seed " << seed << " bin " << bin;

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
+
+#include "support/extended_values.h"
+#include "support/wide_fixed.h"
 
 namespace velquint {
 namespace {
@@ -15,32 +16,42 @@ Real6 FromBytes(Bytes b) {
   return Real6{b};
 }
 
+using testing::ToDouble;
+
 // 2^e as an extended value.
-long double Pow2(int e) {
-  return std::ldexp(1.0L, e);
+Extended Pow2(int e) {
+  return ScaledByPowerOfTwo(ExtendedFromInteger(1), e);
+}
+
+Extended Whole(int n) {
+  return ExtendedFromInteger(n);
+}
+
+Extended Half(int n) {  // n / 2
+  return ScaledByPowerOfTwo(ExtendedFromInteger(n), -1);
 }
 
 struct EncodingCase {
-  long double value;
+  Extended value;
   Bytes bytes;
 };
 
 TEST(Real6, EncodesExactValuesAndLoadsThemBack) {
   const EncodingCase cases[] = {
-      {0.0L, {0, 0, 0, 0, 0, 0}},
-      {1.0L, {0x81, 0, 0, 0, 0, 0}},
-      {-1.0L, {0x81, 0, 0, 0, 0, 0x80}},
-      {0.5L, {0x80, 0, 0, 0, 0, 0}},
-      {3.0L, {0x82, 0, 0, 0, 0, 0x40}},
-      {-6.5L, {0x83, 0, 0, 0, 0, 0xD0}},
-      {1.0L + Pow2(-39), {0x81, 0x01, 0, 0, 0, 0}},              // the last fraction bit
-      {2.0L - Pow2(-39), {0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},  // every fraction bit
-      {Pow2(-128), {0x01, 0, 0, 0, 0, 0}},                       // the smallest the format holds
-      {Pow2(126) * (2.0L - Pow2(-39)), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},  // the largest
+      {Whole(0), {0, 0, 0, 0, 0, 0}},
+      {Whole(1), {0x81, 0, 0, 0, 0, 0}},
+      {Whole(-1), {0x81, 0, 0, 0, 0, 0x80}},
+      {Half(1), {0x80, 0, 0, 0, 0, 0}},
+      {Whole(3), {0x82, 0, 0, 0, 0, 0x40}},
+      {Half(-13), {0x83, 0, 0, 0, 0, 0xD0}},
+      {Whole(1) + Pow2(-39), {0x81, 0x01, 0, 0, 0, 0}},              // the last fraction bit
+      {Whole(2) - Pow2(-39), {0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},  // every fraction bit
+      {Pow2(-128), {0x01, 0, 0, 0, 0, 0}},  // the smallest the format holds
+      {Pow2(126) * (Whole(2) - Pow2(-39)), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},  // the largest
   };
   for (const EncodingCase& c : cases) {
-    EXPECT_EQ(ToReal6(c.value).bytes, c.bytes) << static_cast<double>(c.value);
-    EXPECT_EQ(FromReal6(FromBytes(c.bytes)), c.value) << static_cast<double>(c.value);
+    EXPECT_EQ(ToReal6(c.value).bytes, c.bytes) << ToDouble(c.value);
+    EXPECT_EQ(FromReal6(FromBytes(c.bytes)), c.value) << ToDouble(c.value);
   }
 }
 
@@ -54,24 +65,26 @@ TEST(Real6, StoringWhatWasLoadedKeepsEveryByte) {
 
 struct RoundingCase {
   const char* name;
-  long double value;
-  long double stored;
+  Extended value;
+  Extended stored;
 };
 
 // One unit in the last place of the format near 1 is 2^-39; half of it is 2^-40.
 TEST(Real6, RoundsToNearestWithHalvesAwayFromZero) {
-  const long double unit = Pow2(-39);
-  const long double half = Pow2(-40);
-  const long double tiny = Pow2(-63);  // the last bit of the extended format near 1
+  const Extended unit = Pow2(-39);
+  const Extended half = Pow2(-40);
+  const Extended tiny = Pow2(-63);  // the last bit of the extended format near 1
+  const Extended one = Whole(1);
+  const Extended two = Whole(2);
   const RoundingCase cases[] = {
-      {"half above an even significand goes up", 1.0L + half, 1.0L + unit},
-      {"half above an odd significand goes up", 1.0L + unit + half, 1.0L + 2 * unit},
-      {"negative half goes down, away from zero", -(1.0L + half), -(1.0L + unit)},
-      {"just below a half goes down", 1.0L + half - tiny, 1.0L},
-      {"just above a half goes up", 1.0L + half + tiny, 1.0L + unit},
-      {"rounding up carries into the exponent", 2.0L - Pow2(-41), 2.0L},
-      {"negative carry", -(4.0L - Pow2(-39)), -4.0L},
-      {"a significand of 40 bits is kept", 1.0L + 3 * unit, 1.0L + 3 * unit},
+      {"half above an even significand goes up", one + half, one + unit},
+      {"half above an odd significand goes up", one + unit + half, one + two * unit},
+      {"negative half goes down, away from zero", -(one + half), -(one + unit)},
+      {"just below a half goes down", one + half - tiny, one},
+      {"just above a half goes up", one + half + tiny, one + unit},
+      {"rounding up carries into the exponent", two - Pow2(-41), two},
+      {"negative carry", -(Whole(4) - Pow2(-39)), -Whole(4)},
+      {"a significand of 40 bits is kept", one + Whole(3) * unit, one + Whole(3) * unit},
   };
   for (const RoundingCase& c : cases) {
     EXPECT_EQ(FromReal6(ToReal6(c.value)), c.stored) << c.name;
@@ -79,26 +92,24 @@ TEST(Real6, RoundsToNearestWithHalvesAwayFromZero) {
 }
 
 TEST(Real6, TooSmallForTheFormatIsZero) {
-  const long double smallest = Pow2(-128);
-  const long double cases[] = {smallest / 2, -smallest / 2, Pow2(-200),
-                               std::numeric_limits<long double>::denorm_min(),
-                               smallest * (1.0L - Pow2(-30))};
-  for (long double v : cases) {
-    EXPECT_EQ(ToReal6(v).bytes, (Bytes{0, 0, 0, 0, 0, 0})) << static_cast<double>(v);
+  const Extended smallest = Pow2(-128);
+  const Extended almostOne = Whole(1) - Pow2(-30);
+  const Extended cases[] = {Pow2(-129), -Pow2(-129), Pow2(-200), Pow2(-16000),
+                            smallest * almostOne};
+  for (Extended v : cases) {
+    EXPECT_EQ(ToReal6(v).bytes, (Bytes{0, 0, 0, 0, 0, 0})) << ToDouble(v);
   }
   // Just below the smallest value, but close enough to round up to it.
-  EXPECT_EQ(FromReal6(ToReal6(smallest * (1.0L - Pow2(-45)))), smallest);
+  EXPECT_EQ(FromReal6(ToReal6(smallest * (Whole(1) - Pow2(-45)))), smallest);
   // Negative zero is stored as plain zero.
-  EXPECT_EQ(ToReal6(-0.0L).bytes, (Bytes{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ToReal6(-Whole(0)).bytes, (Bytes{0, 0, 0, 0, 0, 0}));
 }
 
 TEST(Real6, BeyondTheFormatKeepsTheLargestMagnitude) {
-  const long double largest = FromReal6(FromBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  const Extended largest = FromReal6(FromBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
   EXPECT_EQ(FromReal6(ToReal6(Pow2(127))), largest);
   EXPECT_EQ(FromReal6(ToReal6(-Pow2(300))), -largest);
-  EXPECT_EQ(FromReal6(ToReal6(std::numeric_limits<long double>::infinity())), largest);
-  EXPECT_EQ(ToReal6(std::numeric_limits<long double>::quiet_NaN()).bytes,
-            (Bytes{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(FromReal6(ToReal6(Pow2(16383))), largest);
 }
 
 // Whether a stored time lies above (+1), on (0) or below (-1) the exact decimal 0.03 k, compared
@@ -119,13 +130,16 @@ int SideOfExactTime(const Real6& stored, int k) {
 // stored back in 6 bytes, step after step. Which side of the exact decimal they fall on decides
 // the half-pixel cases of a 60-degree bounce.
 TEST(Real6, TimeStepsAccumulateToTheKnownSidesOfTheirDecimals) {
+  const Extended step = testing::NearestExtended(3, 100);  // 0.03 to the extended format
   Real6 time{};
   std::array<int, 241> side{};
   for (int k = 1; k <= 240; ++k) {
     const Real6 previous = time;
-    time = ToReal6(FromReal6(time) + 0.03L);
+    time = ToReal6(FromReal6(time) + step);
     ASSERT_GT(FromReal6(time), FromReal6(previous)) << "step " << k;
-    ASSERT_LT(std::fabs(FromReal6(time) - 0.03L * k), 1e-9L) << "step " << k;
+    const Extended drift = FromReal6(time) - testing::NearestExtended(3 * k, 100);
+    ASSERT_LT(drift, Pow2(-30)) << "step " << k;
+    ASSERT_GT(drift, -Pow2(-30)) << "step " << k;
     side[k] = SideOfExactTime(time, k);
   }
   const struct {
@@ -133,8 +147,8 @@ TEST(Real6, TimeStepsAccumulateToTheKnownSidesOfTheirDecimals) {
     int side;
   } expected[] = {{5, 1}, {15, 1}, {25, -1}, {35, -1}, {45, 1}, {55, 1}};
   for (const auto& e : expected) EXPECT_EQ(side[e.step], e.side) << "step " << e.step;
-  // The first step is exact 0.03 to 40 bits, nearly to the extended value.
-  EXPECT_EQ(ToReal6(0.03L), ToReal6(FromReal6(ToReal6(0.0L)) + 0.03L));
+  // The first step is 0.03 rounded to 40 bits.
+  EXPECT_EQ(ToReal6(step), ToReal6(FromReal6(ToReal6(Whole(0))) + step));
 }
 
 }  // namespace

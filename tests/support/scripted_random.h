@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/random.h"
+#include "support/extended_values.h"
 
 namespace velquint::testing {
 
@@ -52,13 +53,13 @@ class ScriptedRandom : public RandomSource {
     }
     return static_cast<std::uint32_t>(d->value);
   }
-  double Real() override {
+  Extended Real() override {
     if (Finished() && after_ != nullptr) return after_->Real();
     asked.push_back({Draw::kReal, 0, 0});
     const Draw* d = Next();
-    if (d == nullptr) return 0;
+    if (d == nullptr) return Extended{};
     EXPECT_EQ(d->kind, Draw::kReal) << "draw " << asked.size() - 1 << " should be an integer";
-    return d->value;
+    return ExtendedFromDouble(d->value);
   }
   bool Finished() const { return next_ == script_.size(); }
   // The bounds of the integer draws asked for, in order.
