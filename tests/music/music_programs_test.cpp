@@ -61,6 +61,25 @@ TEST(CaptureMusic, WavHoldsTheMixFromPlaybackToStopMusic) {
   EXPECT_GT(loud, (wav.size() - 44) / 2) << "mostly silence";
 }
 
+// The song loops for as long as the demo runs: 120 s of the capture, past the song's end at
+// 108 s, still sound in their last 10 s.
+TEST(CaptureMusic, TheSongNeverEndsByItself) {
+  ScratchFolder folder;
+  const ProcessResult run =
+      RunIn(folder.path(), kCapture + " --out out --frames none --wav --stop-at 120000");
+  ASSERT_EQ(run.exitCode, 124) << run.err;
+  const std::string wav = ReadFile(folder.path() / "out" / "music.wav");
+  const std::size_t frames = (wav.size() - 44) / 2;
+  ASSERT_GE(frames, 120 * kRateHz);
+  const std::size_t from = 44 + 2 * (frames - 10 * kRateHz);
+  double sum = 0;
+  for (std::size_t i = from; i < wav.size(); ++i) {
+    const double v = static_cast<std::uint8_t>(wav[i]) - 128.0;
+    sum += v * v;
+  }
+  EXPECT_GT(std::sqrt(sum / static_cast<double>(wav.size() - from)), 6.0) << "silent at the end";
+}
+
 TEST(CaptureMusic, WithoutTheSongTheCaptureFailsLikeTheDemo) {
   ScratchFolder folder(ScratchFolder::Song::kNone);
   // A copy of the program, away from the song the build put next to it.

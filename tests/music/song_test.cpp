@@ -9,7 +9,10 @@
 
 #include "music/s3m_check.h"
 #include "music/s3m_writer.h"
+#include "music/xmp_player.h"
+#include "pc/pc.h"
 #include "support/process.h"
+#include "support/s3m_fixture.h"
 
 namespace velquint {
 namespace {
@@ -122,10 +125,10 @@ Render RenderUntilLoop(std::vector<std::uint8_t> song) {
   return render;
 }
 
-TEST(Song, PlaysAMinuteOrTwoAudiblyWithoutClippingThenLoopsToItsFirstOrder) {
+TEST(Song, PlaysAMinuteAndAHalfOrMoreAudiblyWithoutClippingThenLoopsToItsFirstOrder) {
   const Render render = RenderUntilLoop(Song());
   const double seconds = static_cast<double>(render.untilLoop.size()) / (2 * 45454.0);
-  EXPECT_GE(seconds, 60.0);
+  EXPECT_GE(seconds, 90.0);
   EXPECT_LE(seconds, 120.0);
   EXPECT_EQ(render.loopPosition, 0);
   EXPECT_EQ(render.loopRow, 0);
@@ -146,6 +149,31 @@ TEST(Song, PlaysAMinuteOrTwoAudiblyWithoutClippingThenLoopsToItsFirstOrder) {
   EXPECT_EQ(std::count(render.untilLoop.begin(), render.untilLoop.end(), 255), 0);
 }
 
+// The second time round sounds exactly as the first: nothing rings on over the loop point, and
+// nothing the song sets on its way stays set into the next loop.
+TEST(Song, SecondLoopMixedOfflineEqualsTheFirstSampleForSample) {
+  const std::size_t loopFrames = RenderUntilLoop(Song()).untilLoop.size() / 2;
+  ASSERT_GT(loopFrames, 0u);
+  Pc pc;
+  testing::FakeOutput output;
+  XmpPlayer player(output);
+  player.InitPlayer(pc);
+  std::string why;
+  ASSERT_TRUE(player.LoadSongData(Song(), why)) << why;
+  ASSERT_TRUE(player.PrepareBuffers(pc));
+  ASSERT_TRUE(player.DetectSoundCard(pc, 1));
+  player.SetSongEnd(true);
+  player.SetLoopSong(true);
+  bool stereo = true;
+  bool sixteenBit = false;
+  ASSERT_TRUE(player.StartPlayback(stereo, sixteenBit, false));
+  const std::vector<std::uint8_t> first = output.Pull(loopFrames);
+  const std::vector<std::uint8_t> second = output.Pull(loopFrames);
+  const auto differ = std::mismatch(first.begin(), first.end(), second.begin());
+  EXPECT_TRUE(differ.first == first.end())
+      << "the loops part at " << (differ.first - first.begin()) / 2 / 45454.0 << " s";
+}
+
 TEST(Song, AnIndependentPlayerReadsItAsAScreamTrackerModule) {
   ASSERT_EQ(std::system("command -v openmpt123 > /dev/null"), 0)
       << "openmpt123 is missing: scripts/setup.sh installs it";
@@ -159,7 +187,7 @@ TEST(Song, AnIndependentPlayerReadsItAsAScreamTrackerModule) {
   std::smatch duration;
   ASSERT_TRUE(std::regex_search(info.out, duration, std::regex(R"(Duration...: (\d+):(\d+))")));
   const int seconds = std::stoi(duration[1]) * 60 + std::stoi(duration[2]);
-  EXPECT_GE(seconds, 60);
+  EXPECT_GE(seconds, 90);
   EXPECT_LE(seconds, 120);
   // It renders, and not to silence.
   const auto render = testing::RunIn(

@@ -1,6 +1,7 @@
 #include "song.h"
 
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -100,10 +101,13 @@ constexpr Chord kDm{"D2", "D3", "F3", "A2"};
 constexpr Chord kE{"E2", "E3", "B3", "B2"};
 constexpr Chord kG{"G2", "G3", "B3", "D3"};
 constexpr Chord kEm{"E2", "E3", "G3", "B2"};
+constexpr Chord kC{"C3", "C4", "E4", "G2"};
 
 using Progression = std::array<Chord, kBarsPerPattern>;
 constexpr Progression kVerse{kAm, kF, kDm, kE};
 constexpr Progression kBridge{kF, kG, kEm, kAm};
+// The middle's second progression: down the circle of fifths to the dominant.
+constexpr Progression kFifths{kDm, kG, kC, kE};
 
 // Pads swell in over the first rows of each bar.
 void Pads(S3mPattern& p, const Progression& chords, std::uint8_t volume) {
@@ -152,50 +156,105 @@ void DrumBars(S3mPattern& p, Drums drums) {
   }
 }
 
-S3mPattern MakePattern(const Progression& chords, bool walkingBass, bool bass, Drums drums,
-                       const std::array<std::string_view, kBarsPerPattern>* lead, bool startRain) {
-  S3mPattern p{};
-  Pads(p, chords, 48);
-  if (bass) Bass(p, chords, walkingBass);
-  DrumBars(p, drums);
-  if (lead != nullptr) {
-    for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-      Melody(p, bar, (*lead)[bar], kLead, kLeadSample, 44);
+using Lead = std::array<std::string_view, kBarsPerPattern>;
+
+struct Section {
+  Progression chords = kVerse;
+  bool bass = true;
+  bool walkingBass = true;
+  Drums drums = Drums::kGroove;
+  const Lead* lead = nullptr;
+  bool startRain = false;
+  double level = 1.0;  // every note's volume, scaled
+  // The song's last pattern: the rain fades over the last bar and every channel is cut on the
+  // last row, so that nothing rings on into the loop and each time round sounds the same.
+  bool endsTheSong = false;
+};
+
+void ScaleVolumes(S3mPattern& p, double level) {
+  for (S3mRow& row : p.rows) {
+    for (S3mCell& cell : row) {
+      if (cell.volume == kS3mNoVolume) continue;
+      cell.volume = static_cast<std::uint8_t>(std::lround(cell.volume * level));
     }
   }
-  if (startRain) Put(p, 0, 0, kRain, Note("C4", kRainSample, 40));
+}
+
+void EndTheSong(S3mPattern& p) {
+  const int lastBar = kBarsPerPattern - 1;
+  for (int row = 0; row < kRowsPerBar - 1; ++row) Put(p, lastBar, row, kRain, Effect('D', 0x02));
+  S3mCell cut;
+  cut.note = kS3mNoteCut;
+  for (int c = 0; c < kChannelCount; ++c) Put(p, lastBar, kRowsPerBar - 1, Channel(c), cut);
+}
+
+S3mPattern MakePattern(const Section& section) {
+  S3mPattern p{};
+  Pads(p, section.chords, 48);
+  if (section.bass) Bass(p, section.chords, section.walkingBass);
+  DrumBars(p, section.drums);
+  if (section.lead != nullptr) {
+    for (int bar = 0; bar < kBarsPerPattern; ++bar) {
+      Melody(p, bar, (*section.lead)[bar], kLead, kLeadSample, 44);
+    }
+  }
+  if (section.startRain) Put(p, 0, 0, kRain, Note("C4", kRainSample, 40));
+  ScaleVolumes(p, section.level);
+  if (section.endsTheSong) EndTheSong(p);
   return p;
 }
 
-constexpr std::array<std::string_view, kBarsPerPattern> kThemeA{
+constexpr Lead kThemeA{
     "A4 . . . C5 . E5 . . . . . D5 . C5 .",
     "C5 . . . . . . . A4 . . . G4 . A4 .",
     "F4 . . . A4 . D5 . . . . . C5 . A4 .",
     "B4 . . . . . . . G#4 . . . . . ^ .",
 };
-constexpr std::array<std::string_view, kBarsPerPattern> kThemeA2{
+constexpr Lead kThemeA2{
     "E5 . . . . . D5 . E5 . G5 . E5 . D5 .",
     "C5 . . . . . A4 . . . C5 . . . D5 .",
     "E5 . . . D5 . . . C5 . . . A4 . . .",
     "B4 . . . . . . . . . . . ^ . . .",
 };
-constexpr std::array<std::string_view, kBarsPerPattern> kThemeB{
+constexpr Lead kThemeB{
     "C5 . . . F5 . . . E5 . . . C5 . . .",
     "D5 . . . . . B4 . . . G4 . . . B4 .",
     "B4 . . . . . . . G4 . . . E4 . G4 .",
     "A4 . . . . . . . . . . . . . ^ .",
 };
-constexpr std::array<std::string_view, kBarsPerPattern> kEcho{
+constexpr Lead kEcho{
     ". . . . . . . . E5 . . . . . ^ .",
     ". . . . . . . . C5 . . . . . ^ .",
     ". . . . . . . . A4 . . . . . ^ .",
     ". . . . . . . . B4 . . . . . . .",
 };
-constexpr std::array<std::string_view, kBarsPerPattern> kCoda{
+constexpr Lead kCoda{
     "C5 . . . B4 . A4 . . . E4 . . . A4 .",
     "A4 . . . . . . . C5 . . . B4 . A4 .",
     "D5 . . . . . F5 . E5 . . . D5 . C5 .",
     "B4 . . . . . . . . . . . . . ^ .",
+};
+
+// The break: high and sparse over the second progression.
+constexpr Lead kBreak{
+    "F5 . . . . . E5 . D5 . . . . . . .",
+    "D5 . . . . . . . B4 . . . . . . .",
+    "C5 . . . E5 . G5 . . . . . E5 . . .",
+    "G#4 . . . . . . . B4 . . . . . ^ .",
+};
+// The build: the theme's shape climbing through the same chords.
+constexpr Lead kClimb{
+    "A4 . D5 . F5 . . . E5 . D5 . C5 . A4 .",
+    "B4 . . . D5 . . . G5 . . . F5 . D5 .",
+    "E5 . . . C5 . . . G4 . C5 . E5 . G5 .",
+    "G#4 . . . B4 . . . E5 . . . D5 . B4 .",
+};
+// The theme come back, ornamented and an octave's reach wider.
+constexpr Lead kThemeReturn{
+    "A4 . B4 C5 . . E5 . A5 . . . G5 . E5 .",
+    "F5 . . . E5 . C5 . A4 . . . G4 . A4 .",
+    "F4 . A4 . D5 . F5 . E5 . . . D5 . C5 .",
+    "B4 . . . D5 . . . E5 . . . . . ^ .",
 };
 
 }  // namespace
@@ -210,17 +269,27 @@ S3mSong ComposeSong() {
   song.pan = {7, 6, 10, 8, 3, 12, 9, 5};
   song.samples = {MakeKick(), MakeSnare(), MakeHat(), MakeBass(),
                   MakePad(),  MakeLead(),  MakeRain()};
+  const Section intro{.bass = false, .drums = Drums::kNone, .startRain = true};
   song.patterns = {
-      MakePattern(kVerse, false, false, Drums::kNone, nullptr, true),          // 0 rain, pads
-      MakePattern(kVerse, false, true, Drums::kHatsOnly, &kEcho, false),       // 1 bass, hats
-      MakePattern(kVerse, true, true, Drums::kGroove, &kThemeA, false),        // 2 theme
-      MakePattern(kVerse, true, true, Drums::kGroove, &kThemeA2, false),       // 3 answer
-      MakePattern(kBridge, true, true, Drums::kGroove, &kThemeB, false),       // 4 bridge
-      MakePattern(kVerse, false, true, Drums::kSparse, &kEcho, false),         // 5 breath
-      MakePattern(kVerse, true, true, Drums::kGrooveWithFill, &kCoda, false),  // 6 coda
+      MakePattern(intro),  // 0 rain, pads
+      MakePattern({.walkingBass = false, .drums = Drums::kHatsOnly, .lead = &kEcho}),  // 1 hats
+      MakePattern({.lead = &kThemeA}),                                                 // 2 theme
+      MakePattern({.lead = &kThemeA2}),                                                // 3 answer
+      MakePattern({.chords = kBridge, .lead = &kThemeB}),                              // 4 bridge
+      MakePattern({.chords = kFifths,                                                  // 5 break
+                   .walkingBass = false,
+                   .drums = Drums::kNone,
+                   .lead = &kBreak,
+                   .level = 0.55}),
+      MakePattern({.chords = kFifths,  // 6 build
+                   .drums = Drums::kSparse,
+                   .lead = &kClimb,
+                   .level = 0.85}),
+      MakePattern({.lead = &kThemeReturn}),  // 7 return
+      MakePattern({.drums = Drums::kGrooveWithFill, .lead = &kCoda, .endsTheSong = true}),  // 8
   };
   // The marker is skipped; the end mark sends the song back to its first order.
-  song.orders = {0, 1, 2, 3, kS3mOrderMarker, 4, 5, 2, 6, kS3mOrderEnd};
+  song.orders = {0, 1, 2, 3, kS3mOrderMarker, 4, 5, 6, 7, 8, kS3mOrderEnd};
   return song;
 }
 
