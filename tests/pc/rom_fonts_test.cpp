@@ -82,6 +82,51 @@ TEST(RomFonts, CapitalsDigitsAndDescendersKeepToTheirRows) {
   }
 }
 
+// The span of a glyph row's lit pixels: leftmost to rightmost, 0 for a blank row.
+int LitWidth(std::uint8_t row) {
+  if (row == 0) return 0;
+  int left = 0;
+  while ((row & (0x80 >> left)) == 0) ++left;
+  int right = 7;
+  while ((row & (0x80 >> right)) == 0) --right;
+  return right - left + 1;
+}
+
+// A V is two diagonals meeting in a point, not a U with a pinched foot: its rows narrow all the
+// way down, and most of its rows differ from the U's.
+TEST(RomFonts, VNarrowsToAPointUnlikeU) {
+  struct Case {
+    const char* name;
+    int rows;
+    char v;
+    char u;
+  };
+  const Case cases[] = {
+      {"8x8", 8, 'V', 'U'}, {"8x8", 8, 'v', 'u'}, {"8x16", 16, 'V', 'U'}, {"8x16", 16, 'v', 'u'}};
+  for (const Case& c : cases) {
+    const auto glyph = [&](int code) {
+      return c.rows == 8 ? Glyph(RomFont8x8(), 8, code) : Glyph(RomFont8x16(), 16, code);
+    };
+    const auto v = glyph(c.v);
+    const auto [first, last] = LitRows(v);
+    int narrowings = 0;
+    for (int row = first + 1; row <= last; ++row) {
+      const int above = LitWidth(v[static_cast<std::size_t>(row - 1)]);
+      const int width = LitWidth(v[static_cast<std::size_t>(row)]);
+      EXPECT_LE(width, above) << c.name << ' ' << c.v << " widens at row " << row;
+      if (width < above) ++narrowings;
+    }
+    EXPECT_GE(narrowings, 3) << c.name << ' ' << c.v;
+    EXPECT_LE(LitWidth(v[static_cast<std::size_t>(last)]), 2) << c.name << ' ' << c.v;
+    int differing = 0;
+    const auto u = glyph(c.u);
+    for (int row = first; row <= last; ++row) {
+      if (v[static_cast<std::size_t>(row)] != u[static_cast<std::size_t>(row)]) ++differing;
+    }
+    EXPECT_GE(2 * differing, last - first + 1) << c.name << ' ' << c.v << " looks like " << c.u;
+  }
+}
+
 TEST(RomFonts, BitSevenIsTheLeftmostPixel) {
   // 'L' has its stem at the left and nothing in the rightmost column.
   for (const std::uint8_t row : Glyph(RomFont8x8(), 8, 'L').first(7)) {
