@@ -4,19 +4,21 @@
 //
 // Each glyph's header is its character, A..Z or the full stop, and may go on after a space with
 // a note; the glyphs may come in any order, and every one must be drawn. Rows are 20 characters,
-// '#' the stroke and '.' the background.
+// '#' the stroke, '*' a stroke pixel of the highlight line and '.' the background. The highlight
+// is drawn by hand, as a line along each stroke on its lit side, so that it runs unbroken along
+// diagonals too, where no rule on distances finds a steady line.
 //
-// Shading, with the light coming from the upper left:
+// Shading, with the light coming from the upper left and a little more from above:
 // - Every stroke pixel gets its distance to the background: 1 for a pixel with a background pixel
 //   among its eight neighbours (outside the cell counts as background), 2 for one next to a
 //   distance-1 pixel, and so on.
 // - Distance 1 is the outline. The background neighbours point away from the stroke; where they
 //   lie towards the light the edge is lit (shade 4), away from it in shadow (6), across it 5.
+//   Leaning the light towards the top gives the edges of both diagonals a side, so every stroke
+//   shows its bevel.
 // - Distance 2 is shade 3 inside the shadowed edges and body shade 2 elsewhere, which darkens
 //   the shadowed side into a bevel.
-// - Deeper pixels are body shade 2, except the first layer at distance 3 seen from the light (its
-//   upper-left neighbour at distance 2): a shade-1 highlight line along every stroke, two pixels
-//   clear of the background.
+// - Deeper pixels are body shade 2; the art's highlight pixels are shade 1.
 #pragma once
 
 #include <array>
@@ -48,6 +50,7 @@ inline constexpr std::uint8_t kShadeSideOutline = 5;
 inline constexpr std::uint8_t kShadeShadowOutline = 6;
 
 inline constexpr char kArtStroke = '#';
+inline constexpr char kArtHighlight = '*';
 inline constexpr char kArtBackground = '.';
 inline constexpr int kTitleFullStopGlyph = 26;
 
@@ -76,7 +79,7 @@ constexpr Distances StrokeDistances(const GlyphShape& shape) {
   for (int y = 0; y < kTitleGlyphHeight; ++y) {
     const char* row = shape[y].data();
     int* d = distances.data() + Framed(0, y);
-    for (int x = 0; x < kTitleGlyphWidth; ++x) d[x] = row[x] == kArtStroke ? 1 : 0;
+    for (int x = 0; x < kTitleGlyphWidth; ++x) d[x] = row[x] == kArtBackground ? 0 : 1;
   }
   // No cap: a 20x31 cell holds no distance this large.
   FindDistances(distances, kFramedWidth, kTitleGlyphBytes);
@@ -87,7 +90,7 @@ constexpr Distances StrokeDistances(const GlyphShape& shape) {
 
 constexpr TitleFontGlyphArt ParseTitleFontArt(std::string_view art) {
   return ParseGlyphArt<kTitleGlyphWidth, kTitleGlyphHeight, kTitleFontGlyphs>(
-      art, "#.", title_font_art_detail::GlyphOf, true);
+      art, "#*.", title_font_art_detail::GlyphOf, true);
 }
 
 constexpr TitleFontArt ShapesOf(const TitleFontGlyphArt& glyphs) {
@@ -107,6 +110,7 @@ constexpr GlyphShades ShadeGlyph(const GlyphShape& shape) {
   GlyphShades shades{};
   for (int y = 0; y < kTitleGlyphHeight; ++y) {
     const int* d = distances.data() + Framed(0, y);
+    const char* art = shape[y].data();
     std::uint8_t* out = shades.data() + y * kTitleGlyphWidth;
     for (int x = 0; x < kTitleGlyphWidth; ++x, ++d) {
       const int v = *d;
@@ -115,16 +119,16 @@ constexpr GlyphShades ShadeGlyph(const GlyphShape& shape) {
         continue;
       }
       out[x] = kShadeBody;
-      if (v > 2) {
-        // The highlight: the first layer at distance 3 seen from the light.
-        if (v == 3 && d[-w - 1] == 2) out[x] = kShadeHighlight;
+      if (v > 1 && art[x] == kArtHighlight) {
+        out[x] = kShadeHighlight;
         continue;
       }
-      // How much the lower-distance neighbours lie towards the light (upper left): each one at
-      // (dx, dy) counts -(dx + dy), the upper-right and lower-left ones nothing. Positive for a
-      // lit edge, negative for a shadowed one, 0 across the light.
-      const int facing = 2 * (d[-w - 1] < v) + (d[-w] < v) + (d[-1] < v) - (d[1] < v) - (d[w] < v) -
-                         2 * (d[w + 1] < v);
+      if (v > 2) continue;
+      // How much the lower-distance neighbours lie towards the light (up and to the left): each
+      // one at (dx, dy) counts -(dx + 2 dy). Positive for a lit edge, negative for a shadowed
+      // one, 0 across the light.
+      const int facing = 3 * (d[-w - 1] < v) + 2 * (d[-w] < v) + (d[-w + 1] < v) + (d[-1] < v) -
+                         (d[1] < v) - (d[w - 1] < v) - 2 * (d[w] < v) - 3 * (d[w + 1] < v);
       if (v == 1) {
         out[x] = facing > 0   ? kShadeLitOutline
                  : facing < 0 ? kShadeShadowOutline

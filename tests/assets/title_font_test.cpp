@@ -52,7 +52,7 @@ TEST(TitleFontBlock, InksExactlyTheStrokesOfTheArt) {
     const GlyphShape& art = BuiltInTitleFontArt()[k];
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
-        ASSERT_EQ(ShadeAt(Glyph(k), x, y) != 0, art[y][x] == kArtStroke)
+        ASSERT_EQ(ShadeAt(Glyph(k), x, y) != 0, art[y][x] != kArtBackground)
             << GlyphName(k) << " at " << x << "," << y;
       }
     }
@@ -76,12 +76,12 @@ constexpr std::array<GlyphProbes, kTitleFontGlyphs> kProbes = {{
     {'E', "3,15 9,3 9,15 16,27", "16,9 16,21"},
     {'F', "3,27 9,3 9,15", "16,27 16,21 16,9"},
     {'G', "3,15 3,19 9,3 9,27 16,22 11,17", "16,12 9,9"},
-    {'H', "3,3 3,15 16,3 16,15 9,15", "9,3 9,9 9,27 7,25"},
+    {'H', "3,3 3,15 16,3 16,15 9,15", "9,3 9,9 9,27 7,25 7,8 7,22"},
     {'I', "9,3 9,15 3,27", "3,15 16,15 5,22"},
     {'J', "16,15 9,27 3,24", "3,15 9,15"},
     {'K', "3,15 16,3 16,27", "16,15 9,3 9,27"},
     {'L', "3,3 16,27", "16,3 16,15 9,15"},
-    {'M', "3,15 3,27 16,27 7,5 12,5 9,15", "9,3 9,27"},
+    {'M', "3,15 3,27 16,27 7,8 12,8 9,15", "9,3 9,27"},
     {'N', "3,27 16,3 8,5 9,15", "11,5 8,25"},
     {'O', "3,15 16,12 16,15 9,3 9,27", "9,15 1,1 17,28"},
     {'P', "3,15 3,27 16,9 9,16", "9,9 16,24"},
@@ -90,10 +90,10 @@ constexpr std::array<GlyphProbes, kTitleFontGlyphs> kProbes = {{
     {'S', "3,9 9,15 16,21", "16,12 3,19"},
     {'T', "3,3 9,3 16,3 9,27", "3,15 16,15 3,27"},
     {'U', "3,3 16,3 2,22 9,27", "9,3 9,20"},
-    {'V', "3,3 16,3 9,28", "9,3 9,15 2,22"},
-    {'W', "3,15 3,28 16,28 7,25 9,15", "9,3 9,28"},
+    {'V', "3,3 16,3 9,28", "9,3 9,8 2,22"},
+    {'W', "3,15 3,28 16,28 7,22 12,22 9,15", "9,3 9,28"},
     {'X', "3,3 16,3 3,27 16,27 9,15", "9,3 3,15"},
-    {'Y', "3,3 16,3 9,20 9,27", "9,3 3,20 16,20"},
+    {'Y', "3,3 16,3 9,20 9,27", "9,3 3,20 16,20 5,18"},
     {'Z', "9,3 9,27 12,10 5,22", "3,10 16,21"},
     // The full stop: a filled dot in the lower left.
     {'.', "3,27", "3,15 16,27 9,3"},
@@ -174,14 +174,42 @@ TEST(TitleFontArt, EveryPixelNextToTheBackgroundIsOutlineAndOnlyThose) {
   }
 }
 
-TEST(TitleFontArt, HighlightsStayTwoPixelsClearOfTheBackground) {
+// The highlight is drawn in the art as lines along the strokes: every marked pixel shows as
+// shade 1 and nothing else does, none of it touches the background, and no line breaks into the
+// one- or two-pixel dots a rule on distances leaves along diagonals.
+TEST(TitleFontArt, HighlightsAreUnbrokenLinesInsideTheStrokes) {
+  constexpr int kShortestLine = 3;
   for (int k = 0; k < kTitleFontGlyphs; ++k) {
+    const GlyphShape& art = BuiltInTitleFontArt()[k];
+    std::vector<bool> seen(kW * kH, false);
     ForEachPixel(k, [&](int x, int y, int shade) {
-      if (shade != 1) return;
+      ASSERT_EQ(shade == 1, art[y][x] == kArtHighlight)
+          << "glyph " << GlyphName(k) << " (" << x << ", " << y << ") shade " << shade;
+      if (shade != 1 || seen[y * kW + x]) return;
       for (int next : NeighbourShades(k, x, y)) {
-        EXPECT_TRUE(next >= 1 && next <= 3) << "glyph " << GlyphName(k) << ": highlight (" << x
-                                            << ", " << y << ") next to shade " << next;
+        EXPECT_NE(next, 0) << "glyph " << GlyphName(k) << ": highlight (" << x << ", " << y
+                           << ") touches the background";
       }
+      // The length of the line through (x, y), over eight neighbours.
+      int length = 0;
+      std::vector<std::pair<int, int>> todo = {{x, y}};
+      seen[y * kW + x] = true;
+      while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        ++length;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = px + dx, ny = py + dy;
+            if (nx < 0 || nx >= kW || ny < 0 || ny >= kH || seen[ny * kW + nx]) continue;
+            if (ShadeAt(Glyph(k), nx, ny) != 1) continue;
+            seen[ny * kW + nx] = true;
+            todo.push_back({nx, ny});
+          }
+        }
+      }
+      EXPECT_GE(length, kShortestLine) << "glyph " << GlyphName(k) << ": a highlight of " << length
+                                       << " at (" << x << ", " << y << ")";
     });
   }
 }
@@ -208,7 +236,8 @@ TEST(TitleFontArt, LettersShareCapHeightAndKeepTheirNeighboursApart) {
       EXPECT_TRUE(x > 0 && x < kW - 1) << GlyphName(k) << " inks column " << x;
     });
     EXPECT_EQ(top, 1) << GlyphName(k);
-    EXPECT_EQ(bottom, 29) << GlyphName(k);
+    // Q's tail alone reaches below the baseline, into the cell's last row.
+    EXPECT_EQ(bottom, GlyphName(k) == "Q" ? 30 : 29) << GlyphName(k);
     // Body shade 2 is the most frequent non-zero shade, and every letter has highlights.
     for (int shade = 1; shade <= 6; ++shade) {
       if (shade == 2) continue;
@@ -248,9 +277,9 @@ TEST(TitleFontShading, ABlockIsLitFromTheUpperLeft) {
           "..........",
           "..########",
           "..########",
-          "..########",
-          "..########",
-          "..########",
+          "..##****##",
+          "..##*#####",
+          "..##*#####",
           "..########",
           "..########",
           "..########",
@@ -258,17 +287,45 @@ TEST(TitleFontShading, ABlockIsLitFromTheUpperLeft) {
       storage);
   const std::vector<std::string> want = {
       "0000000000", "0000000000",  //
-      "0044444445",                // lit top edge; the upper-right corner is across the light
-      "0042222226",                // the bevel: body inside lit edges and across the light,
-      "0042111136",                // 3 inside shadowed ones; the highlight two pixels in
+      "0044444444",                // lit top edge, its corners included: the light leans to the top
+      "0042222226",                // the bevel: body inside lit edges,
+      "0042111136",                // 3 inside shadowed ones; the art's highlight
       "0042122236",                //
       "0042122236",                //
-      "0042122236",                //
-      "0042333336",                //
-      "0056666666",                // shadowed bottom edge; the lower-left corner across the light
+      "0042222236",                //
+      "0043333336",                //
+      "0066666666",                // shadowed bottom edge
       "0000000000",
   };
   EXPECT_EQ(ShadesOf(ShadeGlyph(square), 11, 10), want);
+}
+
+// With the light leaning towards the top, both diagonals have a lit side and a shadowed one, so
+// the bevel shows on every stroke: a down-right stroke is lit on its upper right, a down-left one
+// on its upper left.
+TEST(TitleFontShading, BothDiagonalsHaveALitAndAShadowedSide) {
+  std::array<std::string, kH> storage;
+  const GlyphShape diagonals = ShapeOf(
+      {
+          "...................",
+          ".####.........####.",
+          "..####.......####..",
+          "...####.....####...",
+          "....####...####....",
+          ".....####.####.....",
+      },
+      storage);
+  const GlyphShades shades = ShadeGlyph(diagonals);
+  const struct {
+    const char* edge;
+    int x, y, shade;
+  } cases[] = {
+      {"down-right stroke, lower-left side", 3, 3, 6},
+      {"down-right stroke, upper-right side", 6, 3, 4},
+      {"down-left stroke, upper-left side", 12, 3, 4},
+      {"down-left stroke, lower-right side", 15, 3, 6},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shades[c.y * kW + c.x], c.shade) << c.edge;
 }
 
 TEST(TitleFontShading, TheCellEdgeCountsAsBackground) {
@@ -278,10 +335,10 @@ TEST(TitleFontShading, TheCellEdgeCountsAsBackground) {
   const struct {
     int x, y, shade;
   } cases[] = {
-      {0, 0, 4},  {10, 0, 4},  {19, 0, 5},   // top edge, lit
+      {0, 0, 4},  {10, 0, 4},  {19, 0, 4},   // top edge, lit
       {0, 15, 4}, {19, 15, 6},               // left lit, right in shadow
-      {0, 30, 5}, {10, 30, 6}, {19, 30, 6},  // bottom edge, shadowed
-      {2, 2, 1},  {10, 10, 2},
+      {0, 30, 6}, {10, 30, 6}, {19, 30, 6},  // bottom edge, shadowed
+      {1, 1, 2},  {10, 10, 2},               // no highlight where the art draws none
   };
   for (const auto& c : cases) EXPECT_EQ(shades[c.y * kW + c.x], c.shade) << c.x << ", " << c.y;
 }
