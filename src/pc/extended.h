@@ -9,6 +9,7 @@
 // never come near either end.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <limits>
@@ -62,15 +63,7 @@ constexpr Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
 namespace extended_detail {
 
 constexpr int LeadingZeros(std::uint64_t v) {
-  int n = 0;
-  if (v == 0) return 64;
-  for (int step = 32; step > 0; step /= 2) {
-    if ((v >> (64 - step)) == 0) {
-      n += step;
-      v <<= step;
-    }
-  }
-  return n;
+  return std::countl_zero(v);
 }
 
 constexpr bool IsNegative(Extended x) {
@@ -90,14 +83,14 @@ constexpr Extended Largest(bool negative) {
 // top bit set, rounded to 64 bits: to nearest, a half to even. The low half's lowest bit may
 // stand for anything below it that was shifted out (a sticky bit).
 constexpr Extended RoundWide(bool negative, int biasedExponent, Wide significand) {
-  std::uint64_t kept = significand.high;
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  if (significand.low > kHalf || (significand.low == kHalf && (kept & 1) != 0)) {
-    ++kept;
-    if (kept == 0) {  // carried out: 2^64 is 2^63 one exponent up
-      kept = kHalf;
-      ++biasedExponent;
-    }
+  // Up when above a half, or on a half with an odd last bit: computed, not branched on, as the
+  // rest below the significand is as good as random.
+  const bool up = (significand.low > kHalf) | ((significand.low == kHalf) & (significand.high & 1));
+  std::uint64_t kept = significand.high + up;
+  if (kept == 0) {  // carried out: 2^64 is 2^63 one exponent up
+    kept = kHalf;
+    ++biasedExponent;
   }
   if (biasedExponent > kExtendedMaxExponent) return Largest(negative);
   if (biasedExponent < 1) return {0, static_cast<std::uint16_t>(negative ? kExtendedSignBit : 0)};
@@ -253,8 +246,7 @@ constexpr std::int32_t RoundToInt32(Extended x) {
   const std::uint64_t whole = shift == 64 ? 0 : x.significand >> shift;
   const std::uint64_t rest = shift == 64 ? x.significand : x.significand << (64 - shift);
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  const std::uint64_t rounded =
-      whole + ((rest > kHalf || (rest == kHalf && (whole & 1) != 0)) ? 1 : 0);
+  const std::uint64_t rounded = whole + ((rest > kHalf) | ((rest == kHalf) & (whole & 1)));
   if (IsNegative(x)) {
     if (rounded > std::uint64_t{1} << 31) return kInt32Indefinite;
     return static_cast<std::int32_t>(-static_cast<std::int64_t>(rounded));
