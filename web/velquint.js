@@ -227,9 +227,10 @@ function startVelquint(createVelquint) {
     audioStop() {
       if (audio) audio.node.port.postMessage({ stop: true });
     },
-    reachedTimePoint(kind, value, ms, mode, wakeUp) {
+    reachedTimePoint(kind, value, ms, raw, wakeUp) {
       resume = wakeUp;
-      settle({ kind, value, ms, mode });
+      velquint.frameRaw = raw;
+      settle({ kind, value, ms, mode: raw[0] });
     },
     ended(code) {
       velquint.state = 'ended';

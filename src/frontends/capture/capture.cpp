@@ -123,17 +123,9 @@ class Capture final : public Display, public InputSource, public Observer {
   }
 
   void WriteRaw(const Vga& vga, const std::filesystem::path& path) {
+    const std::size_t bytes = WriteRawFrame(vga, raw_);
     std::ofstream out(path, std::ios::binary);
-    out.put(static_cast<char>(vga.mode));
-    out.write(reinterpret_cast<const char*>(vga.dac.entries.data()), vga.dac.entries.size());
-    if (vga.mode == kGraphicsMode) {
-      out.write(reinterpret_cast<const char*>(vga.screen.data()), vga.screen.size());
-    } else {
-      for (const TextCell& cell : vga.text) {
-        out.put(static_cast<char>(cell.character));
-        out.put(static_cast<char>(cell.attribute));
-      }
-    }
+    out.write(reinterpret_cast<const char*>(raw_.data()), static_cast<std::streamsize>(bytes));
     if (!out && error_.empty()) error_ = "cannot write " + path.string();
   }
 
@@ -149,6 +141,7 @@ class Capture final : public Display, public InputSource, public Observer {
   std::uint64_t candidates_ = 0;
   std::size_t framesWritten_ = 0;
   FramePicture picture_{};
+  std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
   std::string error_;
 };
 

@@ -29,4 +29,24 @@ void RenderFramePicture(const Vga& vga, std::uint64_t refresh, FramePicture& pic
   }
 }
 
+std::size_t WriteRawFrame(const Vga& vga, std::span<std::uint8_t, kRawGraphicsFrameBytes> out) {
+  out[0] = vga.mode;
+  auto at = std::copy(vga.dac.entries.begin(), vga.dac.entries.end(), out.begin() + 1);
+  if (vga.mode == kGraphicsMode) {
+    at = std::copy(vga.screen.begin(), vga.screen.end(), at);
+  } else {
+    for (const TextCell& cell : vga.text) {
+      *at++ = cell.character;
+      *at++ = cell.attribute;
+    }
+  }
+  return static_cast<std::size_t>(at - out.begin());
+}
+
+bool SameFramePicture(const FramePicture& a, const FramePicture& b) {
+  const auto pixels = static_cast<std::ptrdiff_t>(a.width) * a.height;
+  return a.width == b.width && a.height == b.height &&
+         std::equal(a.pixels.begin(), a.pixels.begin() + pixels, b.pixels.begin());
+}
+
 }  // namespace velquint

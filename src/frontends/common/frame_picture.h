@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "pc/text_mode_picture.h"
 #include "pc/vga.h"
@@ -23,5 +25,15 @@ std::array<std::uint32_t, kPaletteEntries> DacColours(const PaletteBuffer& dac,
 
 // `refresh` counts display refreshes at 70 Hz: the cursor and blinking text follow it.
 void RenderFramePicture(const Vga& vga, std::uint64_t refresh, FramePicture& picture);
+
+// A frame as raw bytes, the capture's raw format: the mode, the DAC's 768 bytes, then the Screen
+// in mode 13h or the text cells (character, attribute) in text mode.
+inline constexpr std::size_t kRawGraphicsFrameBytes = 1 + kPaletteBytes + kScreenBytes;
+inline constexpr std::size_t kRawTextFrameBytes = 1 + kPaletteBytes + 2 * kTextColumns * kTextRows;
+// Writes the frame into `out` (at least kRawGraphicsFrameBytes) and returns its length.
+std::size_t WriteRawFrame(const Vga& vga, std::span<std::uint8_t, kRawGraphicsFrameBytes> out);
+
+// True when both pictures have the same size and pixels.
+bool SameFramePicture(const FramePicture& a, const FramePicture& b);
 
 }  // namespace velquint

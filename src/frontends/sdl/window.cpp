@@ -19,12 +19,6 @@
 namespace velquint {
 namespace {
 
-bool SamePicture(const FramePicture& a, const FramePicture& b) {
-  const auto pixels = static_cast<std::ptrdiff_t>(a.width) * a.height;
-  return a.width == b.width && a.height == b.height &&
-         std::equal(a.pixels.begin(), a.pixels.begin() + pixels, b.pixels.begin());
-}
-
 // Keeps `texture` at `size`, making it anew when the size changes; false when SDL cannot.
 bool FitTexture(SDL_Renderer* renderer, SdlTextureHandle& texture, PictureSize& textureSize,
                 PictureSize size, int access, SDL_ScaleMode scaleMode) {
@@ -163,7 +157,7 @@ bool SdlWindow::Upload(const Vga& vga) {
 bool SdlWindow::Present(const Vga& vga, PcTime at) {
   if (!window_) return false;
   RenderFramePicture(vga, RefreshesAt(at), picture_);
-  if (!redraw_ && SamePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
+  if (!redraw_ && SameFramePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
   const PictureSize size{picture_.width, picture_.height};
   const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
   if (surface_ ? !surface_->Present(window_.get(), std::span(picture_.pixels).first(pixels), size,

@@ -22,11 +22,14 @@ EM_JS(int, PageTakeKey, (char* name, int capacity, int* ctrl), {
   return 1;
 });
 EM_JS(int, PageStarted, (), { return Module.page.started() ? 1 : 0; });
-EM_JS(void, PageReachedTimePoint, (const char* kind, std::uint32_t value, double ms, int mode), {
-  Asyncify.handleSleep(function(wakeUp) {
-    Module.page.reachedTimePoint(UTF8ToString(kind), value, ms, mode, wakeUp);
-  });
-});
+// Stops the demo at a time point until the page steps it on; `raw` is the frame's raw bytes.
+EM_JS(void, PageReachedTimePoint,
+      (const char* kind, std::uint32_t value, double ms, const std::uint8_t* raw, int rawBytes), {
+        Asyncify.handleSleep(function(wakeUp) {
+          Module.page.reachedTimePoint(UTF8ToString(kind), value, ms,
+                                       HEAPU8.slice(raw, raw + rawBytes), wakeUp);
+        });
+      });
 EM_JS(void, PageEnded, (int code), { Module.page.ended(code); });
 
 namespace velquint {
@@ -34,12 +37,6 @@ namespace {
 
 constexpr int kKeyNameCapacity = 32;
 constexpr PcTime kPageFramePeriod = Milliseconds(1000) / kPageFrameHz;
-
-bool SamePicture(const FramePicture& a, const FramePicture& b) {
-  const auto pixels = static_cast<std::ptrdiff_t>(a.width) * a.height;
-  return a.width == b.width && a.height == b.height &&
-         std::equal(a.pixels.begin(), a.pixels.begin() + pixels, b.pixels.begin());
-}
 
 constexpr std::string_view kStartPrompt = "C:\\DEMOS\\VELQUINT>velquint";
 constexpr std::string_view kStartLine = "click or press a key to start";
@@ -76,16 +73,16 @@ void Page::ModeChanged(const Vga& /*vga*/) {
 
 void Page::Present(const Vga& vga, PcTime at) {
   RenderFramePicture(vga, RefreshesAt(at), picture_);
-  if (!redraw_ && SamePicture(picture_, shown_) && vga.dac.entries == shownDac_) return;
-  std::array<std::array<std::uint8_t, 4>, kPaletteEntries> colours{};
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    colours[i] = {DacChannelTo8Bit(vga.dac.entries[i * 3]),
-                  DacChannelTo8Bit(vga.dac.entries[i * 3 + 1]),
-                  DacChannelTo8Bit(vga.dac.entries[i * 3 + 2]), 0xFF};
-  }
+  if (!redraw_ && SameFramePicture(picture_, shown_) && vga.dac.entries == shownDac_) return;
+  const auto colours = DacColours(vga.dac.entries, 0xFF000000u);
   const int pixels = picture_.width * picture_.height;
   for (int i = 0; i < pixels; ++i) {
-    std::copy_n(colours[picture_.pixels[i]].begin(), 4, rgba_.begin() + i * 4);
+    const std::uint32_t colour = colours[picture_.pixels[i]];
+    const auto at = static_cast<std::size_t>(i) * 4;
+    rgba_[at] = static_cast<std::uint8_t>(colour >> 16);
+    rgba_[at + 1] = static_cast<std::uint8_t>(colour >> 8);
+    rgba_[at + 2] = static_cast<std::uint8_t>(colour);
+    rgba_[at + 3] = 0xFF;
   }
   PageShowPicture(rgba_.data(), picture_.width, picture_.height);
   shown_.width = picture_.width;
@@ -130,7 +127,8 @@ void Page::TimePoint(Pc& pc, const char* kind, std::uint32_t value) {
   const PcTime now = pc.clock->Now();
   redraw_ = true;
   Present(pc.vga, now);
-  PageReachedTimePoint(kind, value, ToMilliseconds(now), pc.vga.mode);
+  const std::size_t rawBytes = WriteRawFrame(pc.vga, raw_);
+  PageReachedTimePoint(kind, value, ToMilliseconds(now), raw_.data(), static_cast<int>(rawBytes));
 }
 
 void ShowStartScreen(Page& page, PageClock& clock) {

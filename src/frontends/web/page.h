@@ -63,6 +63,7 @@ class Page final : public Display, public InputSource, public Observer {
   FramePicture shown_{};
   PaletteBuffer shownDac_{};
   std::array<std::uint8_t, kTextPicturePixels * 4> rgba_{};
+  std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
 };
 
 // Shows the start screen and sleeps until the page's start gesture.

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The page's tests: node's test runner driving headless Chromium from Debian through
+# puppeteer-core (no browser download). Expects build-web/ (scripts/web.sh build) and the native
+# velquint-capture in build/ (or VELQUINT_BUILD_DIR); installs what else it needs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work="$root/build-web/.build"
+puppeteer_version=24.8.2
+
+need=()
+command -v chromium > /dev/null || need+=(chromium)
+command -v node > /dev/null || need+=(nodejs)
+command -v npm > /dev/null || need+=(npm)
+if ((${#need[@]})); then
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  echo "web tests: installing ${need[*]}" >&2
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${need[@]}" > /dev/null
+fi
+if [[ ! -d "$work/node/node_modules/puppeteer-core" ]]; then
+  echo "web tests: installing puppeteer-core $puppeteer_version from npm" >&2
+  npm install --no-audit --no-fund --loglevel=error --prefix "$work/node" \
+    "puppeteer-core@$puppeteer_version" > /dev/null
+fi
+build=${VELQUINT_BUILD_DIR:-$root/build}
+if [[ ! -x "$build/velquint-capture" ]]; then
+  cmake -S "$root" -B "$build" > /dev/null
+  cmake --build "$build" -j "$(nproc)" --target velquint-capture velquint_song > /dev/null
+fi
+export NODE_PATH="$work/node/node_modules"
+export VELQUINT_BUILD_DIR="$build"
+cd "$root/tests/web"
+exec timeout 1200 node --test --test-concurrency=1 ./*.test.cjs
