@@ -10,7 +10,7 @@
 namespace velquint {
 namespace {
 
-constexpr std::size_t kMaxOrders = 254;
+constexpr std::size_t kMaxOrders = 255;  // libxmp 4.5.0 takes no more
 constexpr std::size_t kMaxInstruments = 255;
 constexpr std::size_t kMaxPatterns = 255;
 constexpr std::uint64_t kMaxParapointer = 0xFFFF;
@@ -23,6 +23,11 @@ std::string Numbered(const char* what, std::size_t i, const char* problem) {
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t v) {
   bytes[at] = static_cast<std::uint8_t>(v);
   bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void WriteLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+  Put16(bytes, at, static_cast<std::uint16_t>(v));
+  Put16(bytes, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
 // Pads the rebuilt module to the next paragraph and gives its parapointer.
@@ -170,8 +175,13 @@ class Reader {
     if (length > 0 && dataAt + bytes > source_.Size()) {
       return Numbered("sample", index, "runs past the end of the file");
     }
-    if ((flags & kS3mLoopFlag) && length > 0 && (loopBegin >= loopEnd || loopEnd > length)) {
-      return Numbered("sample", index, "has a loop outside its data");
+    if (flags & kS3mLoopFlag) {
+      // A loop past the sample's end ends with the sample; one that ends before it begins is no
+      // loop (trackers play them so, and libxmp is given nothing outside the data).
+      const std::uint32_t end = std::min(loopEnd, length);
+      WriteLe32(out_, h + kS3mLoopEndOffset, end);
+      if (loopBegin >= end)
+        out_[h + kS3mSampleFlagsOffset] &= static_cast<std::uint8_t>(~kS3mLoopFlag);
     }
     if (length > 0) samples_.push_back({h, dataAt, bytes});
     return {};

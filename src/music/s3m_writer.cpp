@@ -87,7 +87,7 @@ std::vector<std::uint8_t> SampleBytes(const S3mSample& s, bool signedSamples) {
 
 std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
   std::vector<std::uint8_t> orders = song.orders;
-  if (orders.size() % 2 != 0) orders.push_back(kS3mOrderEnd);
+  if (song.evenOrderCount && orders.size() % 2 != 0) orders.push_back(kS3mOrderEnd);
   const int channels = std::clamp(song.channelCount, 0, kS3mMaxChannels);
 
   Writer w;

@@ -56,7 +56,8 @@ struct S3mSong {
   bool signedSamples = false;  // the writer flips the data's sign bit
   // ModPlug Tracker 1.17 wrote each pattern's length without its own 2 bytes.
   bool patternLengthCountsItself = true;
-  std::vector<std::uint8_t> orders;  // padded with an end mark to an even count when odd
+  std::vector<std::uint8_t> orders;
+  bool evenOrderCount = true;  // Scream Tracker padded the list with an end mark
   std::vector<S3mSample> samples;
   std::vector<S3mPattern> patterns;
 };

@@ -138,6 +138,14 @@ S3mSong With(const std::function<void(S3mSong&)>& change) {
   return song;
 }
 
+void LoopPastTheEnd(std::vector<std::uint8_t>& b) {
+  Put16(b, InstrumentAt(b) + kS3mLoopEndOffset, 4000);
+}
+void LoopEndingBeforeItBegins(std::vector<std::uint8_t>& b) {
+  Put16(b, InstrumentAt(b) + kS3mLoopBeginOffset, 300);
+  Put16(b, InstrumentAt(b) + kS3mLoopEndOffset, 200);
+}
+
 struct Saving {
   const char* name;
   S3mSong song;
@@ -164,6 +172,10 @@ std::vector<Saving> TrackerSavings() {
       {"tempo 0", With([](S3mSong& s) { s.initialTempo = 0; })},
       {"tempo 31", With([](S3mSong& s) { s.initialTempo = 31; })},
       {"32 channels", With([](S3mSong& s) { s.channelCount = kS3mMaxChannels; })},
+      {"255 orders, an odd count", With([](S3mSong& s) {
+         s.orders.assign(254, 0), s.orders.push_back(kS3mOrderEnd), s.evenOrderCount = false; })},
+      {"a loop past the sample's end", FixtureSong(), LoopPastTheEnd},
+      {"a loop that ends before it begins", FixtureSong(), LoopEndingBeforeItBegins},
       {"an empty instrument slot with a length left in it",
        With([](S3mSong& s) { s.samples.push_back({}); }),
        [](auto& b) { Put16(b, InstrumentAt(b, 1) + kS3mLengthOffset, 3000); }},
@@ -213,28 +225,37 @@ TEST(S3mCheck, TrackerSavingsPlayInLibxmpAndOpenmpt) {
 }
 
 // Mixed by the player, a tracker's way of saving sounds as Scream Tracker's save of the same
-// rows: nothing after a block is read, and a block short of rows ends in empty ones.
-TEST(S3mCheck, PatternsAreReadAsScreamTrackerReadThem) {
+// song: nothing after a pattern's block is read, a block short of rows ends in empty ones, a
+// loop past the sample's end ends with it, and one that ends before it begins is no loop.
+TEST(S3mCheck, SavingsSoundAsScreamTrackersSaveOfTheSameSong) {
   struct Pair {
     const char* name;
-    S3mSong saved;
-    S3mSong asScreamTrackerSavedIt;
+    std::vector<std::uint8_t> saved;
+    std::vector<std::uint8_t> asScreamTrackerSavedIt;
   };
-  S3mSong impulse = AsImpulseTrackerSavedIt(FixtureSong());
-  S3mSong impulseRows = impulse;
-  impulseRows.trackerVersion = 0x1320;
+  S3mSong impulseRows = AsImpulseTrackerSavedIt(FixtureSong());
+  impulseRows.trackerVersion = FixtureSong().trackerVersion;
   for (S3mPattern& p : impulseRows.patterns) p.savedRows = kS3mRowsPerPattern, p.trailing = {};
+  auto loopPastTheEnd = Fixture();
+  LoopPastTheEnd(loopPastTheEnd);
+  auto loopEndingBeforeItBegins = Fixture();
+  LoopEndingBeforeItBegins(loopEndingBeforeItBegins);
+  S3mSong noLoop = FixtureSong();
+  noLoop.samples[0].loop = false;
   const std::vector<Pair> pairs = {
-      {"ModPlug", AsModPlugSavedIt(WithANoteOnTheLastRow()), WithANoteOnTheLastRow()},
-      {"Impulse Tracker", impulse, impulseRows},
+      {"ModPlug", WriteS3m(AsModPlugSavedIt(WithANoteOnTheLastRow())),
+       WriteS3m(WithANoteOnTheLastRow())},
+      {"Impulse Tracker", WriteS3m(AsImpulseTrackerSavedIt(FixtureSong())), WriteS3m(impulseRows)},
+      {"a loop past the sample's end", loopPastTheEnd, Fixture()},
+      {"a loop that ends before it begins", loopEndingBeforeItBegins, WriteS3m(noLoop)},
   };
   constexpr std::size_t kFrames = 45454 * 4;  // both patterns
   Loader loader;
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(pair.name);
-    const auto expected = loader.Render(WriteS3m(pair.asScreamTrackerSavedIt), kFrames);
+    const auto expected = loader.Render(pair.asScreamTrackerSavedIt, kFrames);
     ASSERT_FALSE(expected.empty());
-    EXPECT_TRUE(loader.Render(WriteS3m(pair.saved), kFrames) == expected);
+    EXPECT_TRUE(loader.Render(pair.saved, kFrames) == expected);
   }
 }
 
@@ -280,10 +301,6 @@ TEST(S3mCheck, RefusesWhatWouldLeadOutsideTheFileGivingItsReason) {
        "sample 1 runs past the end of the file"},
       {"16-bit data past the end", [](auto& b) { b[InstrumentAt(b) + kS3mSampleFlagsOffset] |= kS3mSixteenBitFlag; },
        "sample 1 runs past the end of the file"},
-      {"a loop past the sample", [](auto& b) { Put16(b, InstrumentAt(b) + kS3mLoopEndOffset, 4000); },
-       "sample 1 has a loop outside its data"},
-      {"a loop that ends before it begins", [](auto& b) { Put16(b, InstrumentAt(b) + kS3mLoopBeginOffset, 512); },
-       "sample 1 has a loop outside its data"},
       {"a pattern pointer past the end", [](auto& b) { Put16(b, kPatternPointers, 0xFFF0); },
        "pattern 1 lies outside the file"},
       {"a pattern longer than the file", [](auto& b) { Put16(b, PatternAt(b, 1), 0xFFF0); },
