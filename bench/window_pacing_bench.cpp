@@ -11,6 +11,7 @@
 
 #include "demo/demo_main.h"
 #include "demo/screen_palette.h"
+#include "frontends/sdl/renderer_probe.h"
 #include "frontends/sdl/window.h"
 #include "pc/heap.h"
 #include "pc/pc.h"
@@ -98,4 +99,9 @@ BENCHMARK(BM_RainPresents)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 }  // namespace velquint
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  velquint::RunRendererProbeIfAsked();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

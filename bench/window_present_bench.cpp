@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "frontends/sdl/renderer_probe.h"
 #include "frontends/sdl/window.h"
 #include "pc/pc.h"
 
@@ -57,4 +58,9 @@ BENCHMARK(BM_PresentGraphicsMode)->Unit(benchmark::kMicrosecond)->MeasureProcess
 }  // namespace
 }  // namespace velquint
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  velquint::RunRendererProbeIfAsked();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

@@ -420,5 +420,19 @@ TEST_F(Window, ClassIsTheMenuEntrysAndTheIconIsTheProgramsOwn) {
   Stop(demo_);
 }
 
+// OpenGL in Xvfb is Mesa's software rasterizer: the child the window asks which renderer it
+// would get names it (or SDL's software renderer), prints nothing else and ends by itself.
+TEST_F(Window, TheRendererProbeFindsXvfbsSoftwareRasterizer) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const auto run = testing::RunIn(
+      dir_, "DISPLAY=" + x.display() + " VELQUINT_RENDERER_PROBE=1 ASAN_OPTIONS=detect_leaks=0 '" +
+                (fs::path(VELQUINT_BINARY_DIR) / "velquint").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_TRUE(IsSoftwareRasterizer(lines[0], lines[1])) << run.out;
+}
+
 }  // namespace
 }  // namespace velquint

@@ -9,6 +9,7 @@
 #include "frontends/common/stop_signals.h"
 #include "frontends/sdl/audio_device.h"
 #include "frontends/sdl/display_check.h"
+#include "frontends/sdl/renderer_probe.h"
 #include "frontends/sdl/window.h"
 #include "music/xmp_player.h"
 #include "pc/pc.h"
@@ -48,6 +49,7 @@ int RunWindow(ModulePlayer& player) {
 }  // namespace velquint
 
 int main() {
+  velquint::RunRendererProbeIfAsked();
   velquint::SdlAudioDevice audio;
   velquint::XmpPlayer player(audio);
   return velquint::RunWindow(player);

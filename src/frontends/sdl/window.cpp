@@ -15,6 +15,7 @@
 #include "frontends/common/sharp_scaler.h"
 #include "frontends/common/stop_signals.h"
 #include "frontends/sdl/key_mapping.h"
+#include "frontends/sdl/renderer_probe.h"
 
 namespace velquint {
 namespace {
@@ -30,17 +31,6 @@ bool FitTexture(SDL_Renderer* renderer, SdlTextureHandle& texture, PictureSize& 
   SDL_SetTextureScaleMode(texture.get(), scaleMode);
   textureSize = size;
   return true;
-}
-
-// The current OpenGL context's renderer string (a renderer made with OpenGL leaves its context
-// current); empty without one.
-std::string GlRendererName() {
-  if (!SDL_GL_GetCurrentContext()) return {};
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 // The icon the desktop's menus show, made from the logo; without it the window keeps SDL's.
@@ -84,12 +74,14 @@ void SdlWindow::Open() {
 void SdlWindow::ChooseScaling() {
   const char* asked = std::getenv("VELQUINT_SCALING");
   const std::string_view scaling = asked ? asked : "";
-  if (scaling != "cpu") {
-    renderer_.reset(SDL_CreateRenderer(
-        window_.get(), -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+  bool onCpu = scaling == "cpu";
+  if (scaling.empty()) {
+    // Asked of a child first, so that a software rasterizer is never loaded here.
+    const auto names = ProbeRenderer();
+    onCpu = names && IsSoftwareRasterizer(names->renderer, names->gl);
   }
-  if (renderer_ && scaling != "gpu") {
+  if (!onCpu) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, kWindowRendererFlags));
+  if (renderer_ && scaling.empty()) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_.get(), &info);
     if (IsSoftwareRasterizer(info.name, GlRendererName())) renderer_.reset();

@@ -1,0 +1,33 @@
+// Which renderer SDL would give the window, asked of a child process. Making an OpenGL context
+// loads the driver, and a software rasterizer once loaded holds some 70 MB for the rest of the
+// run: where the window then scales on the CPU it need never load it itself.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+
+namespace velquint {
+
+struct RendererNames {
+  std::string renderer;  // SDL's name: "opengl", "opengles2", "software", ...
+  std::string gl;        // OpenGL's renderer string; empty for others
+};
+
+// The current OpenGL context's renderer string (a renderer made with OpenGL leaves its context
+// current); empty without one.
+std::string GlRendererName();
+
+// The flags the window asks its renderer with.
+inline constexpr Uint32 kWindowRendererFlags =
+    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+
+// First thing in main() of a program that shows an SdlWindow: in the probe's child process it
+// makes the renderer in a hidden window, prints its names and ends the process.
+void RunRendererProbeIfAsked();
+
+// Runs this program as the probe; nothing when that fails or takes over a few seconds.
+std::optional<RendererNames> ProbeRenderer();
+
+}  // namespace velquint
