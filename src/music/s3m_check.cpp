@@ -15,6 +15,7 @@ constexpr std::size_t kMaxInstruments = 255;
 constexpr std::size_t kMaxPatterns = 255;
 constexpr std::uint64_t kMaxParapointer = 0xFFFF;
 constexpr std::uint64_t kMaxDataParapointer = 0xFFFFFF;
+constexpr std::size_t kMaxPatternBytes = 0xFFFF;  // what its length word can say
 
 std::string Numbered(const char* what, std::size_t i, const char* problem) {
   return std::string(what) + " " + std::to_string(i + 1) + " " + problem;
@@ -220,11 +221,14 @@ class Reader {
     }
     if (rows.problem != nullptr) return Numbered("pattern", index, rows.problem);
 
+    const std::size_t size = kS3mPatternLengthBytes + rows.bytes +
+                             static_cast<std::size_t>(kS3mRowsPerPattern - rows.rows);
+    if (size > kMaxPatternBytes) {
+      return Numbered("pattern", index, "is too long with its missing rows added");
+    }
     const std::uint64_t block = Align(out_);
     if (block > kMaxParapointer) return "the patterns are too many bytes to address";
     const std::size_t start = out_.size();
-    const std::size_t size = kS3mPatternLengthBytes + rows.bytes +
-                             static_cast<std::size_t>(kS3mRowsPerPattern - rows.rows);
     out_.resize(start + size, kS3mEndOfRow);
     Put16(out_, start, static_cast<std::uint16_t>(size));
     std::copy_n(packed.begin(), rows.bytes, out_.begin() + static_cast<std::ptrdiff_t>(start) + 2);

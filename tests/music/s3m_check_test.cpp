@@ -324,6 +324,39 @@ TEST(S3mCheck, RefusesWhatWouldLeadOutsideTheFileGivingItsReason) {
 }
 // clang-format on
 
+// Overlapping blocks that the file holds once but that read as far more: 255 patterns, each
+// starting a paragraph further into one long run of entries, or a pattern of 64 KiB short of
+// rows, whose missing rows its length word could not count.
+TEST(S3mCheck, RefusesPatternsThatWouldNotFitTheRebuiltModule) {
+  const auto longRun = [](std::size_t bytes) {
+    // Entries of channel 31 with no fields: every byte is one, wherever the reading starts.
+    std::vector<std::uint8_t> run(bytes, kS3mEntryChannelMask);
+    for (std::size_t j = 1020; j < run.size(); j += 1021) run[j] = kS3mEndOfRow;
+    return run;
+  };
+  S3mSong many = FixtureSong();
+  many.patterns.assign(255, NotesEvery(8));
+  auto overlapping = WriteS3m(many);
+  const std::size_t run = overlapping.size();
+  const auto entries = longRun(70000);
+  overlapping.insert(overlapping.end(), entries.begin(), entries.end());
+  const std::size_t pointers = kS3mHeaderBytes + many.orders.size() + 2;
+  for (std::size_t i = 0; i < 255; ++i) {
+    Put16(overlapping, pointers + 2 * i, static_cast<std::uint16_t>(run / 16 + i));
+  }
+  EXPECT_EQ(CheckS3mStructure(overlapping), "the patterns are too many bytes to address");
+
+  auto tooLong = Fixture();
+  const std::size_t at = tooLong.size();
+  std::vector<std::uint8_t> block = longRun(0xFFFF);
+  block[0] = 0xFF, block[1] = 0xFF;    // the length word
+  block[1020] = kS3mEntryChannelMask;  // fewer rows: 62 ends in the block
+  block[2041] = kS3mEntryChannelMask;
+  tooLong.insert(tooLong.end(), block.begin(), block.end());
+  Put16(tooLong, kPatternPointers, static_cast<std::uint16_t>(at / 16));
+  EXPECT_EQ(CheckS3mStructure(tooLong), "pattern 1 is too long with its missing rows added");
+}
+
 TEST(S3mHeader, TitleStopsAtTheFirstZeroAndVersionReadsItsDigits) {
   std::vector<std::uint8_t> header(kS3mHeaderBytes, 'A');
   EXPECT_EQ(S3mTitle(header), std::string(28, 'A'));
