@@ -139,6 +139,26 @@ TEST(LogoShading, AGoldBlockIsBevelledTowardsTheLightWithItsSidesDark) {
   EXPECT_EQ(shaded, want);
 }
 
+// A plaque over the picture's full height, its side one column to the right: deep inside the
+// bevel the face is its own row's level, and the side a third of it, on every row.
+TEST(LogoShading, TheFaceAndTheSidesFollowTheirRowsLevel) {
+  std::vector<std::string> rows(kLogoHeight, std::string(kLogoWidth, kLogoArtBackground));
+  for (std::string& row : rows) {
+    for (int x = 20; x <= 60; ++x) row[x] = kLogoArtGold;
+    row[61] = kLogoArtSide;
+  }
+  LogoArt art;
+  for (int y = 0; y < kLogoHeight; ++y) art[y] = rows[y];
+  const auto picture = std::make_unique<LogoPicture>(ShadeLogo(art));
+  const auto& levels = logo_art_detail::kFaceLevels;
+  for (int y = kLogoBevelPixels + 1; y < kLogoHeight - kLogoBevelPixels - 1; ++y) {
+    EXPECT_EQ(At(*picture, 40, y), levels[y]) << "face, row " << y;
+  }
+  for (int y = 0; y < kLogoHeight; ++y) {
+    EXPECT_EQ(At(*picture, 61, y), std::max(1, levels[y] / kSideDarkening)) << "side, row " << y;
+  }
+}
+
 TEST(LogoArtText, BrokenArtSaysWhereItIsBroken) {
   using enum ArtFault;
   const std::string blank(kLogoWidth, '.');
