@@ -6,15 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
-#include "demo/demo_main.h"
-#include "demo/screen_palette.h"
 #include "frontends/sdl/renderer_probe.h"
 #include "frontends/sdl/window.h"
-#include "pc/heap.h"
 #include "pc/pc.h"
+#include "rain_scene.h"
 
 namespace velquint {
 namespace {
@@ -56,20 +53,11 @@ void BM_RainPresents(benchmark::State& state) {
     TimedDisplay display(window, clock);
     pc.display = &display;
     pc.input = &window;
-    auto demo = std::make_unique<DemoState>();
-    SetVideoMode(pc, kGraphicsMode);
-    const CollisionMask mask = Allocate(pc.heap, kCollisionMaskBytes).first<kCollisionMaskBytes>();
-    ClearCollisionMask(mask);
-    InitRainDrops(demo->rain, pc.random);
-    LoadScenePalette(pc, demo->scenePalette);
-    BuildWobbleTable(demo->scroller);
-    FetchScrollerFont(demo->scroller);
-    DrawLogo(pc.vga.screen, mask, kLogoX, kLogoY);
-    RainLoop loop;
+    RainScene rain(pc);
     pc.time = clock.Now();
     const PcTime end = pc.time + kRainTime;
     while (pc.time < end) {
-      RainLoopPass(pc.vga.screen, pc.random, *demo, mask, loop);
+      rain.Pass();
       PaceRainPass(pc);
     }
     const auto& times = display.presents;

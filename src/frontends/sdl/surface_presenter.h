@@ -36,6 +36,8 @@ class SurfacePresenter {
   // False when SDL gives no surface of the scaler's format.
   bool Present(SDL_Window* window, std::span<const std::uint8_t> picture, PictureSize size,
                const PaletteBuffer& dac, bool whole);
+  // How many rectangles the last present handed over.
+  std::size_t HandedOverAreas() const { return updates_.size(); }
 
  private:
   std::optional<SharpScaler> scaler_;

@@ -194,6 +194,9 @@ bool SdlWindow::PresentWithRenderer(const Vga& vga) {
 void SdlWindow::Poll(Pc& /*pc*/, PcTime now) {
   if (const int signal = ReceivedStopSignal(); signal != 0) Exit(pc_, StopSignalExitCode(signal));
   PollRedirectedInput(stdinInput_, pc_.keyboard);
+  // SDL's event pump costs more than the rest of a rain pass: once per input interval is enough.
+  if (now < nextPumpAt_) return;
+  nextPumpAt_ = now + kInputPollInterval;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {

@@ -83,6 +83,7 @@ class SdlWindow final : public Display, public InputSource {
   PictureSize displaySize_{};
   PcTime framePeriod_ = RefreshPeriod(0);
   PcTime nextFrameAt_ = kNever;
+  PcTime nextPumpAt_{};
   bool redraw_ = true;
   // The last picture shown, so an unchanged one is not presented again.
   FramePicture picture_{};
