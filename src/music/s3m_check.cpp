@@ -62,10 +62,7 @@ PackedRows ReadRows(std::span<const std::uint8_t> packed) {
     const std::size_t need = ((what & kS3mEntryHasNote) ? 2 : 0) +
                              ((what & kS3mEntryHasVolume) ? 1 : 0) +
                              ((what & kS3mEntryHasCommand) ? 2 : 0);
-    if (at + need > packed.size()) {
-      found.problem = "has a cut-off entry";
-      return found;
-    }
+    if (at + need > packed.size()) return found;  // cut off: the data ends before it
     if ((what & kS3mEntryHasNote) && !ValidNote(packed[at])) {
       found.problem = "has an invalid note";
       return found;
@@ -170,27 +167,34 @@ class Reader {
     const std::uint64_t dataAt = (std::uint64_t{out_[h + kS3mDataPointerHighOffset]} << 16 |
                                   ReadLe16(&out_[h + kS3mDataPointerOffset])) *
                                  kS3mParagraphBytes;
-    std::uint64_t bytes = length;
-    if (flags & kS3mSixteenBitFlag) bytes *= 2;
-    if (flags & kS3mStereoFlag) bytes *= 2;
-    if (length > 0 && dataAt + bytes > source_.Size()) {
-      return Numbered("sample", index, "runs past the end of the file");
-    }
+    const std::uint64_t bytesPerSample =
+        ((flags & kS3mSixteenBitFlag) ? 2 : 1) * ((flags & kS3mStereoFlag) ? 2 : 1);
+    // Data cut off by the file's end is read as far as it goes, as trackers and libxmp play it.
+    const std::uint64_t held =
+        dataAt >= source_.Size() ? 0 : std::min(length * bytesPerSample, source_.Size() - dataAt);
+    const auto kept = static_cast<std::uint32_t>(held / bytesPerSample);
+    WriteLe32(out_, h + kS3mLengthOffset, kept);
     if (flags & kS3mLoopFlag) {
       // A loop past the sample's end ends with the sample; one that ends before it begins is no
       // loop (trackers play them so, and libxmp is given nothing outside the data).
-      const std::uint32_t end = std::min(loopEnd, length);
+      const std::uint32_t end = std::min(loopEnd, kept);
       WriteLe32(out_, h + kS3mLoopEndOffset, end);
-      if (loopBegin >= end)
+      if (loopBegin >= end) {
         out_[h + kS3mSampleFlagsOffset] &= static_cast<std::uint8_t>(~kS3mLoopFlag);
+      }
     }
-    if (length > 0) samples_.push_back({h, dataAt, bytes});
+    if (kept > 0) {
+      samples_.push_back({h, dataAt, kept * bytesPerSample});
+    } else {
+      std::fill(&out_[h + kS3mDataPointerHighOffset], &out_[h + kS3mLengthOffset], 0);
+    }
     return {};
   }
 
-  // A pattern's rows as Scream Tracker read them: within its block, up to 64 rows, the rest
-  // empty. ModPlug Tracker's length word leaves out its own 2 bytes: when the block read that way
-  // ends exactly on the 64th row, that is the pattern.
+  // A pattern's rows as Scream Tracker read them: within its block and the file, up to 64 rows,
+  // the rest empty (an entry cut off by the block's end is not there). ModPlug Tracker's length
+  // word leaves out its own 2 bytes: when the block read that way ends exactly on the 64th row,
+  // that is the pattern.
   std::string ReadPattern(std::size_t index) {
     const std::size_t pointer = patternPointers_ + 2 * index;
     const std::uint64_t at = std::uint64_t{ReadLe16(&out_[pointer])} * kS3mParagraphBytes;
@@ -202,17 +206,15 @@ class Reader {
     std::array<std::uint8_t, kS3mPatternLengthBytes> word{};
     if (!source_.Read(at, word)) return Numbered("pattern", index, "lies outside the file");
     const std::size_t length = ReadLe16(word.data());
-    const std::size_t declared =
-        length > kS3mPatternLengthBytes ? length - kS3mPatternLengthBytes : 0;
+    std::size_t declared = length > kS3mPatternLengthBytes ? length - kS3mPatternLengthBytes : 0;
     const std::uint64_t first = at + kS3mPatternLengthBytes;
-    if (first + declared > source_.Size()) {
-      return Numbered("pattern", index, "runs past the end of the file");
-    }
+    // A block cut off by the file's end is read as far as it goes.
+    declared = static_cast<std::size_t>(std::min<std::uint64_t>(declared, source_.Size() - first));
     std::vector<std::uint8_t> packed(
         static_cast<std::size_t>(std::min<std::uint64_t>(length, source_.Size() - first)));
     if (!source_.Read(first, packed)) return "cannot be read";
     PackedRows rows = ReadRows(std::span(packed).first(declared));
-    if (rows.problem != nullptr || rows.rows < kS3mRowsPerPattern) {
+    if (rows.rows < kS3mRowsPerPattern) {
       const PackedRows whole = ReadRows(packed);
       if (packed.size() == length && whole.problem == nullptr && whole.rows == kS3mRowsPerPattern &&
           whole.bytes == length) {

@@ -21,6 +21,7 @@ namespace {
 using testing::FakeOutput;
 using testing::FixtureSong;
 using testing::NotesEvery;
+using testing::SquareSample;
 
 std::vector<std::uint8_t> Fixture() {
   return WriteS3m(FixtureSong());
@@ -152,9 +153,10 @@ struct Saving {
   std::function<void(std::vector<std::uint8_t>&)> edit = nullptr;
 };
 
-// Modules as trackers saved them, all played by libxmp 4.5.0 and openmpt123.
+// Modules that libxmp 4.5.0 and openmpt123 both play: as trackers saved them, and cut off or
+// damaged in ways both play through.
 // clang-format off
-std::vector<Saving> TrackerSavings() {
+std::vector<Saving> PlayableModules() {
   return {
       {"Scream Tracker 3.01", With([](S3mSong& s) { s.trackerVersion = 0x1301; })},
       {"Scream Tracker 3.20", FixtureSong()},
@@ -176,6 +178,17 @@ std::vector<Saving> TrackerSavings() {
          s.orders.assign(254, 0), s.orders.push_back(kS3mOrderEnd), s.evenOrderCount = false; })},
       {"a loop past the sample's end", FixtureSong(), LoopPastTheEnd},
       {"a loop that ends before it begins", FixtureSong(), LoopEndingBeforeItBegins},
+      {"a file cut inside its sample", FixtureSong(), [](auto& b) { b.resize(b.size() - 100); }},
+      {"a file cut before its sample", FixtureSong(), [](auto& b) { b.resize(b.size() - 520); }},
+      {"a sample pointer past the end", FixtureSong(),
+       [](auto& b) { b[InstrumentAt(b) + kS3mDataPointerHighOffset] = 0x10; }},
+      {"a sample longer than the file", FixtureSong(),
+       [](auto& b) { Put16(b, InstrumentAt(b) + kS3mLengthOffset, 0xFFF0); }},
+      {"16-bit data past the end", FixtureSong(),
+       [](auto& b) { b[InstrumentAt(b) + kS3mSampleFlagsOffset] |= kS3mSixteenBitFlag; }},
+      {"a pattern longer than the file", FixtureSong(), [](auto& b) { Put16(b, PatternAt(b, 1), 0xFFF0); }},
+      {"a pattern's block ending inside an entry", FixtureSong(),  // what, note, instrument, volume
+       [](auto& b) { Put16(b, PatternAt(b, 0), 2 + 3); }},
       {"an empty instrument slot with a length left in it",
        With([](S3mSong& s) { s.samples.push_back({}); }),
        [](auto& b) { Put16(b, InstrumentAt(b, 1) + kS3mLengthOffset, 3000); }},
@@ -194,9 +207,9 @@ std::vector<std::uint8_t> Saved(const Saving& saving) {
   return bytes;
 }
 
-TEST(S3mCheck, TakesWhatTrackersWrote) {
+TEST(S3mCheck, TakesWhatLibxmpAndOpenmptPlay) {
   Loader loader;
-  for (const Saving& saving : TrackerSavings()) {
+  for (const Saving& saving : PlayableModules()) {
     SCOPED_TRACE(saving.name);
     const auto bytes = Saved(saving);
     EXPECT_EQ(CheckS3mStructure(bytes), "");
@@ -204,12 +217,12 @@ TEST(S3mCheck, TakesWhatTrackersWrote) {
   }
 }
 
-// The savings are real: libxmp itself and an independent reader take the files as written.
-TEST(S3mCheck, TrackerSavingsPlayInLibxmpAndOpenmpt) {
+// The table is real: libxmp itself and an independent reader take the files as written.
+TEST(S3mCheck, PlayableModulesPlayInLibxmpAndOpenmpt) {
   ASSERT_EQ(std::system("command -v openmpt123 > /dev/null"), 0)
       << "openmpt123 is missing: scripts/setup.sh installs it";
   testing::ScratchFolder folder;
-  for (const Saving& saving : TrackerSavings()) {
+  for (const Saving& saving : PlayableModules()) {
     SCOPED_TRACE(saving.name);
     auto bytes = Saved(saving);
     xmp_context context = xmp_create_context();
@@ -226,7 +239,8 @@ TEST(S3mCheck, TrackerSavingsPlayInLibxmpAndOpenmpt) {
 
 // Mixed by the player, a tracker's way of saving sounds as Scream Tracker's save of the same
 // song: nothing after a pattern's block is read, a block short of rows ends in empty ones, a
-// loop past the sample's end ends with it, and one that ends before it begins is no loop.
+// loop past the sample's end ends with it, one that ends before it begins is no loop, and a
+// sample cut off by the file's end is as long as the file holds it.
 TEST(S3mCheck, SavingsSoundAsScreamTrackersSaveOfTheSameSong) {
   struct Pair {
     const char* name;
@@ -242,12 +256,18 @@ TEST(S3mCheck, SavingsSoundAsScreamTrackersSaveOfTheSameSong) {
   LoopEndingBeforeItBegins(loopEndingBeforeItBegins);
   S3mSong noLoop = FixtureSong();
   noLoop.samples[0].loop = false;
+  auto cutInsideTheSample = Fixture();
+  cutInsideTheSample.resize(cutInsideTheSample.size() - 100);
+  S3mSong shorterSample = FixtureSong();
+  shorterSample.samples[0].data.resize(shorterSample.samples[0].data.size() - 100);
+  shorterSample.samples[0].loopEnd -= 100;
   const std::vector<Pair> pairs = {
       {"ModPlug", WriteS3m(AsModPlugSavedIt(WithANoteOnTheLastRow())),
        WriteS3m(WithANoteOnTheLastRow())},
       {"Impulse Tracker", WriteS3m(AsImpulseTrackerSavedIt(FixtureSong())), WriteS3m(impulseRows)},
       {"a loop past the sample's end", loopPastTheEnd, Fixture()},
       {"a loop that ends before it begins", loopEndingBeforeItBegins, WriteS3m(noLoop)},
+      {"a file cut inside its sample", cutInsideTheSample, WriteS3m(shorterSample)},
   };
   constexpr std::size_t kFrames = 45454 * 4;  // both patterns
   Loader loader;
@@ -295,18 +315,8 @@ TEST(S3mCheck, RefusesWhatWouldLeadOutsideTheFileGivingItsReason) {
        "instrument 1 has no header"},
       {"an unknown instrument type", [](auto& b) { b[InstrumentAt(b)] = 9; },
        "instrument 1 has an unknown type"},
-      {"sample data past the end", [](auto& b) { b[InstrumentAt(b) + kS3mDataPointerHighOffset] = 0x10; },
-       "sample 1 runs past the end of the file"},
-      {"a sample longer than the file", [](auto& b) { Put16(b, InstrumentAt(b) + kS3mLengthOffset, 0xFFF0); },
-       "sample 1 runs past the end of the file"},
-      {"16-bit data past the end", [](auto& b) { b[InstrumentAt(b) + kS3mSampleFlagsOffset] |= kS3mSixteenBitFlag; },
-       "sample 1 runs past the end of the file"},
       {"a pattern pointer past the end", [](auto& b) { Put16(b, kPatternPointers, 0xFFF0); },
        "pattern 1 lies outside the file"},
-      {"a pattern longer than the file", [](auto& b) { Put16(b, PatternAt(b, 1), 0xFFF0); },
-       "pattern 2 runs past the end of the file"},
-      {"a pattern's block ending inside an entry",  // the first entry: what, note, instrument, volume
-       [](auto& b) { Put16(b, PatternAt(b, 0), 2 + 3); }, "pattern 1 has a cut-off entry"},
       {"a semitone past B", [](auto& b) { b[PatternAt(b, 0) + 3] = 0x4C; }, "pattern 1 has an invalid note"},
       {"an octave past 8", [](auto& b) { b[PatternAt(b, 1) + 3] = 0x90; }, "pattern 2 has an invalid note"},
   };
@@ -371,16 +381,6 @@ TEST(S3mHeader, TitleStopsAtTheFirstZeroAndVersionReadsItsDigits) {
   EXPECT_DOUBLE_EQ(S3mTrackerVersion(0xF301), 3.01);  // bits 12..15 are the tracker's id
 }
 
-TEST(S3mLoad, EveryTruncationIsRefusedCleanly) {
-  const auto good = Fixture();
-  Loader loader;
-  EXPECT_TRUE(loader.LoadAndPlay(good));
-  for (std::size_t length = 0; length < good.size(); ++length) {
-    SCOPED_TRACE(length);
-    EXPECT_FALSE(loader.LoadAndPlay({good.begin(), good.begin() + length}));
-  }
-}
-
 // What the reader gives libxmp holds together by itself: every block it names lies inside it,
 // every pattern is 64 rows that end where its length says, and reading it again changes nothing.
 void ExpectSelfContained(const std::vector<std::uint8_t>& module) {
@@ -425,6 +425,27 @@ void ExpectSelfContained(const std::vector<std::uint8_t>& module) {
   }
   S3mMemorySource again(module);
   EXPECT_TRUE(ReadS3m(again).bytes == module);
+}
+
+// A file cut anywhere is refused or read as far as it goes; cut inside its sample data, it is
+// taken with as much of the sample as it holds.
+TEST(S3mLoad, EveryTruncationIsRefusedOrReadAsFarAsItGoes) {
+  const auto good = Fixture();
+  const std::size_t sampleData = good.size() - SquareSample().data.size();
+  Loader loader;
+  for (std::size_t length = 0; length <= good.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + length);
+    S3mMemorySource source(cut);
+    const S3mModule module = ReadS3m(source);
+    if (length >= sampleData) {
+      ASSERT_EQ(module.problem, "");
+      const std::size_t h = InstrumentAt(module.bytes);
+      EXPECT_EQ(ReadLe32(&module.bytes[h + kS3mLengthOffset]), length - sampleData);
+    }
+    if (module.problem.empty()) ExpectSelfContained(module.bytes);
+    EXPECT_EQ(loader.LoadAndPlay(cut), module.problem.empty());
+  }
 }
 
 TEST(S3mLoad, RandomDamageGivesAReasonOrASelfContainedModule) {

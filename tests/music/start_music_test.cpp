@@ -110,7 +110,7 @@ TEST(StartMusicFailures, EachPrintsItsLinesExitsInTextModeAndGivesEverythingBack
        false, notHere, 0},
       {"empty file", truncated(0), false, notHere, 0},
       {"shorter than a header", truncated(60), false, notHere, 0},
-      {"cut inside the sample data", truncated(Fixture().size() - 300), false, notHere, 0},
+      {"cut inside its instrument header", truncated(200), false, notHere, 0},
       {"no SCRM signature", patched(kS3mSignatureOffset, 'X'), false, notHere, 0},
       {"not type 16", patched(kS3mTypeOffset, 0x11), false, notHere, 0},
       {"a pattern pointer past the end", patched(kS3mHeaderBytes + 4 + 2 + 1, 0xFF), false, notHere,
