@@ -53,6 +53,24 @@ TEST(RedirectedInput, PipeBytesJoinTheQueueAsTheyCome) {
   EXPECT_FALSE(HasKeyByte(keyboard));
 }
 
+TEST(RedirectedInput, AfterTheDemoTheNextByteOrTheEndIsWhatCounts) {
+  {
+    Pipe pipe;
+    RedirectedInput input = OpenRedirectedInput(pipe.fds[0]);
+    EXPECT_FALSE(NextByteOrEnd(input));  // an open pipe with nothing in it: wait on
+    pipe.Write("ab");
+    EXPECT_TRUE(NextByteOrEnd(input));  // one byte taken
+    EXPECT_TRUE(NextByteOrEnd(input));
+    EXPECT_FALSE(NextByteOrEnd(input));
+    EXPECT_FALSE(input.ended);
+    pipe.CloseWriter();
+    EXPECT_TRUE(NextByteOrEnd(input));
+    EXPECT_TRUE(input.ended);
+  }
+  RedirectedInput terminal = OpenRedirectedInput(-1);  // as for a terminal: not read
+  EXPECT_FALSE(NextByteOrEnd(terminal));
+}
+
 class FileInput : public ::testing::Test {
  protected:
   int Open(const std::string& contents) {

@@ -1,15 +1,15 @@
-// The window end to end: `velquint` in a real X server (Xvfb), driven with real key presses
-// (xdotool) and looked at with screenshots (ImageMagick), next to `velquint-capture`'s frames.
+// The window end to end: `velquint` in a real X server (Xvfb), driven with real key presses and
+// clicks (xdotool) and looked at with screenshots (ImageMagick), next to `velquint-capture`'s
+// frames. Every wait is for what the test looks for, with a generous limit.
 #include "frontends/sdl/window.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,17 +22,28 @@
 #include <vector>
 
 #include "assets/app_icon.h"
+#include "frontends/common/version.h"
 #include "frontends/sdl/display_check.h"
+#include "support/close_request.h"
 #include "support/process.h"
+#include "support/spawn.h"
+#include "support/x_server.h"
 
 namespace velquint {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Lines;
-using testing::ReadFile;
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using testing::Lines;
+using testing::Output;
+using testing::PictureDifference;
+using testing::PollUntil;
+using testing::ReadFile;
+using testing::ReducedPicture;
+using testing::RequestClose;
+using testing::ScratchFolder;
+using testing::Spawned;
+using testing::XServer;
 
 TEST(DisplayCheck, OnlyTheStandInDriversNeedToBeAskedFor) {
   struct Case {
@@ -52,12 +63,15 @@ TEST(DisplayCheck, OnlyTheStandInDriversNeedToBeAskedFor) {
   }
 }
 
-// The demo's timeline from its mode switch, which opens the window: the first card is at full
-// brightness from 3,200 ms (after 1,280 ms + 1,920 ms of fades) with a 60 ms flash, then 80 ms
-// still before it fades out; the rain starts at 16,740 ms.
-constexpr milliseconds kFirstCardShot{3450};
-constexpr milliseconds kRainRunning{18500};
-constexpr milliseconds kTitlesRunning{2000};
+// Generous limits: the demo reaches its rain at 16.7 s and its credits a few seconds after a
+// key; a loaded machine may take much longer to show any of it.
+constexpr milliseconds kWindowLimit{20000};
+constexpr milliseconds kSceneLimit{40000};
+constexpr milliseconds kCreditsLimit{60000};
+constexpr milliseconds kExitLimit{15000};
+// Long enough for a wrong ending to show: a key the demo took would have ended the rain and
+// printed the credits within about 2 s.
+constexpr milliseconds kStillRunning{3000};
 
 const char* const kCredits[] = {
     "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!",
@@ -65,206 +79,129 @@ const char* const kCredits[] = {
     "C'ya All At The Next Compo...",
 };
 
-// A command's standard output (the shell runs it).
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
+// The capture's frames, at 70 per second from the mode switch, reduced for comparison.
+std::vector<std::vector<int>> CaptureFrames(const fs::path& dir, int stopAtMs, int first,
+                                            int last) {
+  const fs::path out = dir / "capture";
+  const std::string command = "cd '" + dir.string() + "' && '" VELQUINT_CAPTURE_EXE "' --out '" +
+                              out.string() + "' --seed 1 --stop-at " + std::to_string(stopAtMs) +
+                              " > /dev/null 2>&1";
+  std::system(command.c_str());
+  std::vector<std::vector<int>> frames;
+  for (int frame = first; frame <= last; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.png", frame);
+    frames.push_back(ReducedPicture(out / "frames" / name));
   }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
+  fs::remove_all(out);
+  return frames;
 }
 
-struct Spawned {
-  pid_t pid = -1;
-};
-
-// Runs `argv` in `dir` with standard input from `stdinFd`, output into files, and the
-// environment changed by `env` ("NAME=value" sets, "NAME" alone unsets).
-Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              int stdinFd, const fs::path& dir, const fs::path& out, const fs::path& err) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(stdinFd, STDIN_FILENO);
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-    for (const std::string& change : env) {
-      const auto eq = change.find('=');
-      if (eq == std::string::npos) {
-        unsetenv(change.c_str());
-      } else {
-        setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
-      }
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+// The smallest difference of `picture` from any of `frames`.
+double ClosestDifference(const std::vector<int>& picture,
+                         const std::vector<std::vector<int>>& frames) {
+  double best = 255;
+  for (const auto& frame : frames) {
+    best = std::min(best, PictureDifference(picture, frame).value_or(255));
   }
-  return {pid};
-}
-
-// The exit code (128 + signal for a signal), or nothing if it is still running after `timeout`.
-std::optional<int> WaitForExit(Spawned& child, milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
-      child.pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    if (Clock::now() >= end) return std::nullopt;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-}
-
-void Stop(Spawned& child) {
-  if (child.pid <= 0) return;
-  kill(child.pid, SIGKILL);
-  waitpid(child.pid, nullptr, 0);
-  child.pid = -1;
-}
-
-// An X server of its own for each test, on the first free display.
-class XServer {
- public:
-  XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 3);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-  std::string Tool(const std::string& command) const {
-    return Output("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// Mean difference per channel (0..255) of two pictures, both reduced to 160x120 at 4:3.
-std::optional<double> PictureDifference(const fs::path& a, const fs::path& b) {
-  const auto pixels = [](const fs::path& picture) {
-    return Output("convert '" + picture.string() +
-                  "' -resize '160x120!' -depth 8 rgb:- | od -An -v -tu1");
-  };
-  std::istringstream first(pixels(a));
-  std::istringstream second(pixels(b));
-  double sum = 0;
-  int count = 0;
-  for (int x, y; first >> x && second >> y; ++count) sum += std::abs(x - y);
-  if (count != 160 * 120 * 3) return std::nullopt;
-  return sum / count;
+  return best;
 }
 
 class Window : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velquint-window-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    // The song, when the build has one: the demo looks for it in its current folder.
-    const fs::path song = fs::path(VELQUINT_BINARY_DIR) / "velquint.dat";
-    if (fs::exists(song)) fs::copy_file(song, dir_ / "velquint.dat");
-  }
-  void TearDown() override {
-    Stop(demo_);
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
   // The demo's environment: this X server, no Wayland, SDL's silent audio driver (a test
-  // machine may have no sound card, and without one the demo ends before its window), and no
-  // leak report from the graphics driver's own allocations in the sanitizer build.
-  std::vector<std::string> Environment(const XServer& x) const {
+  // machine may have no sound card, and without one the demo ends before its window), and, in
+  // the sanitizer build, leak checking with the system libraries' own leaks suppressed.
+  static std::vector<std::string> Environment(const XServer& x) {
     return {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
-            "ASAN_OPTIONS=detect_leaks=0"};
+            kLeakOptions};
+  }
+  static inline const std::string kLeakOptions =
+      "LSAN_OPTIONS=suppressions=" VELQUINT_SOURCE_DIR "/scripts/lsan_suppressions.txt";
+
+  fs::path dir() const { return folder_.path(); }
+
+  void StartDemo(const std::vector<std::string>& env, int stdinFd,
+                 const std::vector<std::string>& args = {},
+                 const fs::path& program = fs::path(VELQUINT_BINARY_DIR) / "velquint") {
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    demo_.Start(argv, env, stdinFd, dir(), dir() / "stdout.txt", dir() / "stderr.txt");
+  }
+  void StartDemoReading(const std::string& input, const XServer& x,
+                        const std::vector<std::string>& args = {}) {
+    const int fd = open(input.c_str(), O_RDONLY);
+    StartDemo(Environment(x), fd, args);
+    close(fd);
   }
 
-  void StartDemo(const std::vector<std::string>& env, int stdinFd) {
-    demo_ = Spawn({fs::path(VELQUINT_BINARY_DIR) / "velquint"}, env, stdinFd, dir_,
-                  dir_ / "stdout.txt", dir_ / "stderr.txt");
-  }
-
-  // Waits for the window; returns its id and sets the moment it appeared.
+  // Waits for the window; returns its id.
   std::string AwaitWindow(const XServer& x) {
-    const auto end = Clock::now() + milliseconds(20000);
-    while (Clock::now() < end) {
-      const std::string id = x.Tool("xdotool search --onlyvisible --name '^VELDAR QUINT$'");
-      if (!id.empty()) {
-        shown_ = Clock::now();
-        return id.substr(0, id.find('\n'));
-      }
-      std::this_thread::sleep_for(milliseconds(30));
-    }
-    return {};
+    std::string id;
+    PollUntil(
+        [&] {
+          id = x.Tool("xdotool search --onlyvisible --name '^VELDAR QUINT$'");
+          return !id.empty();
+        },
+        kWindowLimit, milliseconds(30));
+    return id.substr(0, id.find('\n'));
   }
 
-  void SleepUntilShownPlus(milliseconds t) { std::this_thread::sleep_until(shown_ + t); }
+  std::vector<int> Screenshot(const XServer& x, const std::string& id) {
+    const fs::path shot = dir() / "shot.png";
+    x.Tool("import -window " + id + " '" + shot.string() + "'");
+    return ReducedPicture(shot);
+  }
+
+  // Takes screenshots until one is within `within` of the closest of `frames`.
+  bool AwaitPicture(const XServer& x, const std::string& id,
+                    const std::vector<std::vector<int>>& frames, double within,
+                    milliseconds limit) {
+    return PollUntil([&] { return ClosestDifference(Screenshot(x, id), frames) <= within; }, limit,
+                     milliseconds(0));
+  }
 
   void PressKey(const XServer& x, const std::string& id, const std::string& key) {
     x.Tool("xdotool mousemove --window " + id + " 20 20 windowfocus " + id);
     x.Tool("xdotool key " + key);
   }
 
+  bool AwaitCredits() {
+    return PollUntil(
+        [&] { return ReadFile(dir() / "stdout.txt").find(kCredits[2]) != std::string::npos; },
+        kCreditsLimit);
+  }
+
   void ExpectCreditsLast() {
-    const auto lines = Lines(ReadFile(dir_ / "stdout.txt"));
-    ASSERT_GE(lines.size(), 3u) << ReadFile(dir_ / "stdout.txt");
+    const auto lines = Lines(ReadFile(dir() / "stdout.txt"));
+    ASSERT_GE(lines.size(), 3u) << ReadFile(dir() / "stdout.txt");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[lines.size() - 3 + i], kCredits[i]);
   }
 
-  std::string Stderr() { return ReadFile(dir_ / "stderr.txt"); }
+  std::string Stdout() const { return ReadFile(dir() / "stdout.txt"); }
+  std::string Stderr() const { return ReadFile(dir() / "stderr.txt"); }
 
-  fs::path dir_;
+  ScratchFolder folder_;
   Spawned demo_;
-  Clock::time_point shown_;
 };
 
-// The capture's frames of the first card, at 70 per second from the mode switch.
-fs::path CaptureFirstCard(const fs::path& dir) {
-  const fs::path out = dir / "capture";
-  const std::string command = "cd '" + dir.string() + "' && '" VELQUINT_CAPTURE_EXE "' --out '" +
-                              out.string() + "' --seed 1 --stop-at 4300 > /dev/null 2>&1";
-  std::system(command.c_str());
-  return out / "frames";
-}
+// The frame numbers of the capture (70 a second from the mode switch): the first card at full
+// brightness from 3,200 ms until its fade-out at about 3,400 ms; the logo complete just before
+// the rain starts at 16,740 ms.
+constexpr int kFirstCardFrom = 224;
+constexpr int kFirstCardTo = 238;
+constexpr int kLogoShown = 1170;
+// The rain scene is the logo with a few hundred drops, a bolt and the scroller over it: close to
+// the complete logo, and far from the cards and the black between them.
+constexpr double kRainLikeTheLogo = 3.0;
 
 TEST_F(Window, OpensAt4By3ShowsTheCaptureAndEndsOnAKeyPress) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  const fs::path frames = CaptureFirstCard(dir_);
-  const int null = open("/dev/null", O_RDONLY);  // as in CI: no standard input, no key
-  StartDemo(Environment(x), null);
-  close(null);
+  const auto card = CaptureFrames(dir(), 4300, 210, 300);
+  const auto black = CaptureFrames(dir(), 100, 0, 0);
+  const auto logo = CaptureFrames(dir(), 16800, kLogoShown - 10, kLogoShown);
+  StartDemoReading("/dev/null", x);  // as in CI: no standard input, no key
   const std::string id = AwaitWindow(x);
   ASSERT_FALSE(id.empty()) << Stderr();
 
@@ -279,35 +216,29 @@ TEST_F(Window, OpensAt4By3ShowsTheCaptureAndEndsOnAKeyPress) {
   EXPECT_EQ(width * 3, height * 4) << geometry;
   EXPECT_EQ(width, 960);  // the largest multiple of 320x240 in 80% of 1280x1024
 
-  SleepUntilShownPlus(kFirstCardShot);
-  x.Tool("import -window " + id + " '" + (dir_ / "card.png").string() + "'");
-  // The frame of that moment, give or take the time a screenshot takes; and clearly not the
-  // black screen the mode switch left (frame 0), which differs from the card by about 4.
-  double best = 255;
-  for (int frame = 210; frame <= 300; ++frame) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%06d.png", frame);
-    if (const auto difference = PictureDifference(dir_ / "card.png", frames / name)) {
-      best = std::min(best, *difference);
-    }
-  }
-  EXPECT_LE(best, 1.0) << "the window's picture matches none of the capture's frames";
-  EXPECT_GE(PictureDifference(dir_ / "card.png", frames / "000000.png").value_or(0), 2.0)
-      << "the first card is not on the screen";
+  // The card as the capture has it; and clearly not the black screen the mode switch left,
+  // which differs from the card by about 4.
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        const auto shot = Screenshot(x, id);
+        return ClosestDifference(shot, card) <= 1.0 && ClosestDifference(shot, black) >= 2.0;
+      },
+      kSceneLimit, milliseconds(0)))
+      << "the first card as the capture shows it is never on the screen";
 
-  SleepUntilShownPlus(kRainRunning);
-  ASSERT_EQ(WaitForExit(demo_, milliseconds(0)), std::nullopt) << "the rain ended by itself";
+  ASSERT_TRUE(AwaitPicture(x, id, logo, kRainLikeTheLogo, kSceneLimit)) << "no rain scene";
   // Neither PrintScreen nor Alt+Enter is a key for the program.
   PressKey(x, id, "Print");
   PressKey(x, id, "alt+Return");
-  std::this_thread::sleep_for(milliseconds(700));
-  ASSERT_EQ(WaitForExit(demo_, milliseconds(0)), std::nullopt) << Stderr();
-  EXPECT_EQ(Output("identify -format %wx%h '" + (dir_ / "velquint-0001.png").string() + "'"),
+  EXPECT_TRUE(PollUntil([&] { return fs::exists(dir() / "velquint-0001.png"); }, kExitLimit));
+  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << Stderr();
+  EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "the rain ended";
+  EXPECT_EQ(Output("identify -format %wx%h '" + (dir() / "velquint-0001.png").string() + "'"),
             "1280x960");
   EXPECT_NE(Stderr().find("velquint-0001.png"), std::string::npos) << Stderr();
 
   PressKey(x, id, "space");
-  EXPECT_EQ(WaitForExit(demo_, milliseconds(15000)), 0) << Stderr();
+  EXPECT_EQ(demo_.WaitForExit(kCreditsLimit), 0) << Stderr();  // the input's end: no linger
   ExpectCreditsLast();
 }
 
@@ -322,64 +253,272 @@ TEST_F(Window, RedirectedStandardInputIsTheKeyboard) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     int fds[2] = {-1, -1};
     if (c.pipeAfterRainStarts) {
-      ASSERT_EQ(pipe(fds), 0);
+      ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     } else {
-      std::ofstream(dir_ / "key.txt") << 'x';
-      fds[0] = open((dir_ / "key.txt").c_str(), O_RDONLY);
+      std::ofstream(dir() / "key.txt") << 'x';
+      fds[0] = open((dir() / "key.txt").c_str(), O_RDONLY);
     }
     StartDemo(Environment(x), fds[0]);
     close(fds[0]);
-    ASSERT_FALSE(AwaitWindow(x).empty()) << Stderr();
+    const std::string id = AwaitWindow(x);
+    ASSERT_FALSE(id.empty()) << Stderr();
     if (c.pipeAfterRainStarts) {
-      SleepUntilShownPlus(kRainRunning);
-      ASSERT_EQ(WaitForExit(demo_, milliseconds(0)), std::nullopt);
+      const auto logo = CaptureFrames(dir(), 16800, kLogoShown - 10, kLogoShown);
+      ASSERT_TRUE(AwaitPicture(x, id, logo, kRainLikeTheLogo, kSceneLimit)) << "no rain scene";
+      ASSERT_EQ(demo_.WaitForExit(milliseconds(0)), std::nullopt);
       ASSERT_EQ(write(fds[1], "q", 1), 1);
+      ASSERT_TRUE(AwaitCredits()) << Stderr();
+      // The credits stay until the input's next byte.
+      EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt);
+      ASSERT_EQ(write(fds[1], "\n", 1), 1);
     }
-    EXPECT_EQ(WaitForExit(demo_, milliseconds(30000)), 0) << Stderr();
+    EXPECT_EQ(demo_.WaitForExit(kCreditsLimit), 0) << Stderr();
     if (fds[1] >= 0) close(fds[1]);
     ExpectCreditsLast();
   }
 }
 
-TEST_F(Window, StopSignalsEndTheProgramAtOnce) {
+// After the demo's exit its last screen stays, the cursor blinking under the credits, until
+// the viewer ends it; the exit code is still the demo's.
+class Linger : public Window, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Linger, TheCreditsStayUntilTheViewerEndsThem) {
+  const std::string ending = GetParam();
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  // A key waiting from the start ends the rain at its first pass; the pipe stays open.
+  ASSERT_EQ(write(fds[1], "q", 1), 1);
+  StartDemo(
+      Environment(x), fds[0],
+      ending == "no-linger" ? std::vector<std::string>{"--no-linger"} : std::vector<std::string>{});
+  close(fds[0]);
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+  ASSERT_TRUE(AwaitCredits()) << Stderr();
+  if (ending == "no-linger") {
+    EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
+  } else {
+    // The cursor blinks: the window's picture changes while the program waits.
+    const auto first = Screenshot(x, id);
+    EXPECT_TRUE(PollUntil([&] { return Screenshot(x, id) != first; }, kExitLimit, milliseconds(0)))
+        << "the picture never changes";
+    EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << "the credits did not stay";
+    if (ending == "key") PressKey(x, id, "space");
+    if (ending == "click") {
+      x.Tool("xdotool mousemove --window " + id + " 100 100 click 1");
+    }
+    if (ending == "close") {
+      EXPECT_TRUE(RequestClose(x.display(), id));
+    }
+    if (ending == "input byte") {
+      ASSERT_EQ(write(fds[1], "x", 1), 1);
+    }
+    if (ending == "input end") close(std::exchange(fds[1], -1));
+    if (ending == "SIGHUP") demo_.Signal(SIGHUP);
+    EXPECT_EQ(demo_.WaitForExit(kExitLimit), ending == "SIGHUP" ? 128 + SIGHUP : 0) << Stderr();
+  }
+  if (fds[1] >= 0) close(fds[1]);
+  ExpectCreditsLast();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, Linger,
+                         ::testing::Values("key", "click", "close", "input byte", "input end",
+                                           "SIGHUP", "no-linger"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
+
+TEST_F(Window, StopSignalsAndACloseRequestEndTheProgramAtOnce) {
   struct Case {
     const char* name;
-    int signal;
-    milliseconds at;
-    bool emptyInput;  // an empty file on standard input: no key, ever
+    int signal;  // 0: a close request
+    bool inRain;
+    const char* input;  // an empty file: no key, ever
     int code;
   };
   const Case cases[] = {
-      {"SIGTERM in the titles", SIGTERM, kTitlesRunning, false, 143},
-      {"SIGINT in the titles", SIGINT, kTitlesRunning, false, 130},
-      {"SIGTERM in the rain, input empty", SIGTERM, kRainRunning, true, 143},
+      {"SIGTERM in the titles", SIGTERM, false, "/dev/null", 143},
+      {"SIGINT in the titles", SIGINT, false, "/dev/null", 130},
+      {"SIGHUP in the titles", SIGHUP, false, "/dev/null", 129},
+      {"SIGQUIT in the titles", SIGQUIT, false, "/dev/null", 131},
+      {"a close request in the titles", 0, false, "/dev/null", 0},
+      {"SIGTERM in the rain, input empty", SIGTERM, true, "empty.txt", 143},
   };
+  std::ofstream(dir() / "empty.txt").close();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    std::ofstream(dir_ / "empty.txt").close();
-    const int input = open(c.emptyInput ? (dir_ / "empty.txt").c_str() : "/dev/null", O_RDONLY);
-    StartDemo(Environment(x), input);
-    close(input);
-    ASSERT_FALSE(AwaitWindow(x).empty()) << Stderr();
-    SleepUntilShownPlus(c.at);
-    ASSERT_EQ(WaitForExit(demo_, milliseconds(0)), std::nullopt) << "ended before the signal";
-    kill(demo_.pid, c.signal);
-    EXPECT_EQ(WaitForExit(demo_, milliseconds(1000)), c.code) << Stderr();
-    Stop(demo_);
+    StartDemoReading(c.input[0] == '/' ? c.input : (dir() / c.input).string(), x);
+    const std::string id = AwaitWindow(x);
+    ASSERT_FALSE(id.empty()) << Stderr();
+    if (c.inRain) {
+      const auto logo = CaptureFrames(dir(), 16800, kLogoShown - 10, kLogoShown);
+      ASSERT_TRUE(AwaitPicture(x, id, logo, kRainLikeTheLogo, kSceneLimit)) << "no rain scene";
+    }
+    ASSERT_EQ(demo_.WaitForExit(milliseconds(0)), std::nullopt) << "ended before the signal";
+    if (c.signal != 0) {
+      demo_.Signal(c.signal);
+    } else {
+      EXPECT_TRUE(RequestClose(x.display(), id));
+    }
+    EXPECT_EQ(demo_.WaitForExit(kExitLimit), c.code) << Stderr();
+    EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "the demo went on";
+    demo_.Stop();
   }
 }
 
-TEST_F(Window, WithoutADisplayItSaysSoAndEndsWithCode2) {
-  StartDemo({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"},
-            STDIN_FILENO);
-  EXPECT_EQ(WaitForExit(demo_, milliseconds(10000)), kNoDisplayExitCode);
+// (--fullscreen is left to the window manager, which a bare Xvfb does not have.)
+TEST_F(Window, TheOptionsSizeTheWindow) {
+  struct Case {
+    std::vector<std::string> args;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {{"--window", "800x500"}, 800, 500},
+      {{"--scale=2"}, 640, 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    XServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    StartDemoReading("/dev/null", x, c.args);
+    const std::string id = AwaitWindow(x);
+    ASSERT_FALSE(id.empty()) << Stderr();
+    std::string geometry;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          geometry = x.Tool("xdotool getwindowgeometry " + id);
+          return geometry.find("Geometry: " + std::to_string(c.width) + "x" +
+                               std::to_string(c.height)) != std::string::npos;
+        },
+        kExitLimit))
+        << geometry;
+    demo_.Stop();
+  }
+}
+
+// Without a sound output the demo ends in text mode, as it did without a card, and says how to
+// watch it anyway; with --nosound it runs as it does with one.
+TEST_F(Window, WithoutSoundTheDemoEndsUnlessToldToPlaySilently) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  std::vector<std::string> env = Environment(x);
+  env.push_back("SDL_AUDIODRIVER=no-such-driver");
+  const int null = open("/dev/null", O_RDONLY);
+  StartDemo(env, null);
+  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
+  auto lines = Lines(Stdout());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), " SoundBlaster not found sorry ... ");
   const std::string err = Stderr();
-  EXPECT_NE(err.find("display"), std::string::npos) << err;
-  EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
-  EXPECT_NE(err.find("WAYLAND_DISPLAY"), std::string::npos) << err;
-  EXPECT_EQ(ReadFile(dir_ / "stdout.txt"), "") << "something happened before the check";
+  const auto hint = err.find("--nosound");
+  EXPECT_NE(hint, std::string::npos) << err;
+  EXPECT_EQ(err.find("--nosound", hint + 1), std::string::npos) << "said more than once: " << err;
+  const std::string reportLine = lines.front();
+
+  const auto card = CaptureFrames(dir(), 4300, 210, 300);
+  StartDemo(env, null, {"--nosound"});
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+  EXPECT_TRUE(AwaitPicture(x, id, card, 1.0, kSceneLimit)) << "not the demo as captured";
+  lines = Lines(Stdout());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), reportLine);
+  close(null);
+}
+
+// Before the first mode switch the demo is in text mode and needs no display, as in DOS; the
+// song is looked for in any case, in the current folder and then next to the program.
+TEST_F(Window, TheTextModeStartNeedsNoDisplay) {
+  const fs::path program = dir() / "bin" / "velquint";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(fs::path(VELQUINT_BINARY_DIR) / "velquint", program);
+  const fs::path song = fs::path(VELQUINT_BINARY_DIR) / "velquint.dat";
+  fs::remove(dir() / "velquint.dat");
+  struct Case {
+    const char* name;
+    const char* songHere;  // the song's name in the current folder, if any
+    bool songNextToProgram;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int code;
+    const char* lastLine;
+    std::string stderrHas;
+  };
+  const std::string report = " 'Rain Over Velquint' loaded";
+  const Case cases[] = {
+      {"no song anywhere",
+       nullptr,
+       false,
+       {},
+       {"SDL_AUDIODRIVER=dummy"},
+       0,
+       "Or Maybe You Just Don't Have Enough EMS Memory...",
+       "velquint.dat: not found in " + fs::canonical(dir()).string() + ", then " +
+           fs::canonical(program.parent_path()).string()},
+      {"the song in upper case",
+       "VELQUINT.DAT",
+       false,
+       {},
+       {"SDL_AUDIODRIVER=dummy"},
+       2,
+       nullptr,
+       "needs a display"},
+      {"the song next to the program",
+       nullptr,
+       true,
+       {},
+       {"SDL_AUDIODRIVER=dummy"},
+       2,
+       nullptr,
+       "needs a display"},
+      {"no sound output",
+       "velquint.dat",
+       false,
+       {},
+       {"SDL_AUDIODRIVER=no-such-driver"},
+       0,
+       " SoundBlaster not found sorry ... ",
+       "--nosound"},
+      {"--nosound",
+       "velquint.dat",
+       false,
+       {"--nosound"},
+       {"SDL_AUDIODRIVER=no-such-driver"},
+       2,
+       nullptr,
+       "needs a display"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir())) {
+      if (entry.path().filename() != "bin") fs::remove_all(entry.path());
+    }
+    fs::remove(program.parent_path() / "velquint.dat");
+    if (c.songHere) fs::copy_file(song, dir() / c.songHere);
+    if (c.songNextToProgram) fs::copy_file(song, program.parent_path() / "velquint.dat");
+    std::vector<std::string> env{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", kLeakOptions};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    StartDemo(env, STDIN_FILENO, c.args, program);
+    EXPECT_EQ(demo_.WaitForExit(kExitLimit), c.code) << Stderr();
+    const auto lines = Lines(Stdout());
+    ASSERT_FALSE(lines.empty()) << Stderr();
+    if (c.lastLine) {
+      EXPECT_EQ(lines.back(), c.lastLine);
+    }
+    if (c.code == kNoDisplayExitCode) {
+      EXPECT_EQ(lines.front().rfind(report, 0), 0u) << Stdout();
+    }
+    EXPECT_NE(Stderr().find(c.stderrHas), std::string::npos) << Stderr();
+  }
 }
 
 // What the desktop matches the window with: its class is the one the menu entry names, and its
@@ -387,9 +526,7 @@ TEST_F(Window, WithoutADisplayItSaysSoAndEndsWithCode2) {
 TEST_F(Window, ClassIsTheMenuEntrysAndTheIconIsTheProgramsOwn) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  const int null = open("/dev/null", O_RDONLY);
-  StartDemo(Environment(x), null);
-  close(null);
+  StartDemoReading("/dev/null", x);
   const std::string id = AwaitWindow(x);
   ASSERT_FALSE(id.empty()) << Stderr();
 
@@ -417,7 +554,7 @@ TEST_F(Window, ClassIsTheMenuEntrysAndTheIconIsTheProgramsOwn) {
   EXPECT_TRUE(
       std::equal(icon.begin() + 2, icon.end(), expected.pixels.begin(), expected.pixels.end()))
       << "the window's icon is not the program's";
-  Stop(demo_);
+  demo_.Stop();
 }
 
 // OpenGL in Xvfb is Mesa's software rasterizer: the child the window asks which renderer it
@@ -426,8 +563,8 @@ TEST_F(Window, TheRendererProbeFindsXvfbsSoftwareRasterizer) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   const auto run = testing::RunIn(
-      dir_, "DISPLAY=" + x.display() + " VELQUINT_RENDERER_PROBE=1 ASAN_OPTIONS=detect_leaks=0 '" +
-                (fs::path(VELQUINT_BINARY_DIR) / "velquint").string() + "'");
+      dir(), "DISPLAY=" + x.display() + " VELQUINT_RENDERER_PROBE=1 " + kLeakOptions + " '" +
+                 (fs::path(VELQUINT_BINARY_DIR) / "velquint").string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 2u) << run.out;

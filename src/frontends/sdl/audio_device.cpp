@@ -9,6 +9,8 @@ namespace {
 
 // About 23 ms at 45,454 Hz: short enough to start at once, long enough not to drop out.
 constexpr Uint16 kDeviceBufferFrames = 1024;
+// SDL's driver that takes the samples at the device's pace and drops them.
+constexpr char kSilentDriver[] = "dummy";
 
 // ALSA prints its own error lines on a machine without a card; they say nothing the probe lines
 // do not. SDL loads libasound itself, so its error handler is set through the same library.
@@ -35,13 +37,19 @@ bool SdlAudioDevice::Open(Pc& /*pc*/, const AudioFormat& format, AudioSource& so
                           std::vector<std::string>& progress) {
   Close();
   if (!subsystemStarted_) {
-    SilenceAlsa();
-    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
-    progress.push_back(std::string(" Probing for a sound output (driver ") +
-                       (asked != nullptr && *asked != 0 ? asked : "chosen by SDL") + ") ...");
+    if (silent_) {
+      SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kSilentDriver, SDL_HINT_OVERRIDE);
+      progress.push_back(" No sound output wanted (--nosound): the music plays to nothing ...");
+    } else {
+      SilenceAlsa();
+      const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+      progress.push_back(std::string(" Probing for a sound output (driver ") +
+                         (asked != nullptr && *asked != 0 ? asked : "chosen by SDL") + ") ...");
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::cerr << "velquint: no audio driver starts: " << SDL_GetError() << '\n';
       progress.push_back(" No audio driver starts.");
+      HintNoSound();
       return false;
     }
     subsystemStarted_ = true;
@@ -63,6 +71,7 @@ bool SdlAudioDevice::Open(Pc& /*pc*/, const AudioFormat& format, AudioSource& so
   if (device_ == 0) {
     std::cerr << "velquint: no audio device opens: " << SDL_GetError() << '\n';
     progress.push_back(" No sound output opens.");
+    HintNoSound();
     source_ = nullptr;
     return false;
   }
@@ -75,6 +84,13 @@ bool SdlAudioDevice::Open(Pc& /*pc*/, const AudioFormat& format, AudioSource& so
   }
   progress.push_back(line + ".");
   return true;
+}
+
+void SdlAudioDevice::HintNoSound() {
+  if (hinted_ || silent_) return;
+  hinted_ = true;
+  std::cerr << "velquint: without a sound output the demo ends here, as it did on a PC without "
+               "a sound card; to watch it anyway, without sound: velquint --nosound\n";
 }
 
 void SdlAudioDevice::Callback(void* self, Uint8* stream, int bytes) {

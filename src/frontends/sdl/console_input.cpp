@@ -37,4 +37,16 @@ void PollRedirectedInput(RedirectedInput& input, Keyboard& keyboard) {
   }
 }
 
+bool NextByteOrEnd(RedirectedInput& input) {
+  if (input.fd < 0) return false;
+  if (input.ended) return true;
+  pollfd ready{input.fd, POLLIN, 0};
+  if (poll(&ready, 1, 0) <= 0) return false;
+  std::uint8_t byte = 0;
+  const ssize_t got = (ready.revents & POLLNVAL) != 0 ? 0 : read(input.fd, &byte, 1);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  input.ended = got <= 0;
+  return true;
+}
+
 }  // namespace velquint

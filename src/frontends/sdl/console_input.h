@@ -19,4 +19,8 @@ RedirectedInput OpenRedirectedInput(int fd);
 // Moves the bytes that are there now into the queue, never blocking.
 void PollRedirectedInput(RedirectedInput& input, Keyboard& keyboard);
 
+// True once one more byte has come (and is taken) or the input has ended; never for a terminal,
+// which is not read. Never blocks.
+bool NextByteOrEnd(RedirectedInput& input);
+
 }  // namespace velquint

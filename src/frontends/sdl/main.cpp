@@ -1,46 +1,58 @@
 // `velquint`: the demo in a window, with the sound card's output on SDL's audio device.
 #include <SDL.h>
 
-#include <cstdlib>
+#include <csignal>
 #include <iostream>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "demo/demo_main.h"
 #include "frontends/common/song_folders.h"
+#include "frontends/common/standard_descriptors.h"
 #include "frontends/common/stop_signals.h"
 #include "frontends/sdl/audio_device.h"
-#include "frontends/sdl/display_check.h"
 #include "frontends/sdl/renderer_probe.h"
 #include "frontends/sdl/window.h"
+#include "frontends/sdl/window_options.h"
 #include "music/xmp_player.h"
 #include "pc/pc.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace velquint {
 namespace {
 
-// The whole program in a window: checks for a display, runs the demo with `player`, returns
-// the exit code.
-int RunWindow(ModulePlayer& player) {
+// The sanitizer build's leak check, made before SDL_Quit unloads the graphics driver: memory the
+// driver's own data still points to would look lost once the driver is gone, and a module that
+// is gone cannot be named in scripts/lsan_suppressions.txt.
+void CheckForLeaks() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
+}
+
+// The whole program in a window: runs the demo with `player`, keeps its last screen up unless
+// told not to, returns the exit code.
+int RunWindow(const VelquintOptions& options, ModulePlayer& player) {
   // Stop signals are the program's, not SDL's (which would turn them into a quit event).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 ||
-      !IsRealDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
-    std::cerr << "velquint: needs a display: none found (is DISPLAY or WAYLAND_DISPLAY set?);"
-                 " velquint-capture records the demo without one\n";
-    SDL_Quit();
-    return kNoDisplayExitCode;
-  }
-  InstallStopSignals();
+  InstallStopSignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
   int code = 0;
   {
     Pc pc;
     pc.fileFolders = SongFolders();
     RealClock clock;
-    SdlWindow window(pc);
+    SdlWindow window(pc, options.window);
     pc.clock = &clock;
     pc.display = &window;
     pc.input = &window;
     code = RunDemo(pc, player);
+    if (!options.noLinger && !window.EndRequested()) code = window.Linger(code);
   }
+  CheckForLeaks();
   SDL_Quit();
   return code;
 }
@@ -48,9 +60,14 @@ int RunWindow(ModulePlayer& player) {
 }  // namespace
 }  // namespace velquint
 
-int main() {
+int main(int argc, char** argv) {
+  velquint::OpenClosedStandardDescriptors();
   velquint::RunRendererProbeIfAsked();
-  velquint::SdlAudioDevice audio;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto parsed = velquint::ParseVelquintOptions(args, std::cout, std::cerr);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const auto& options = std::get<velquint::VelquintOptions>(parsed);
+  velquint::SdlAudioDevice audio(options.noSound);
   velquint::XmpPlayer player(audio);
-  return velquint::RunWindow(player);
+  return velquint::RunWindow(options, player);
 }

@@ -14,6 +14,7 @@
 #include "frontends/common/png_writer.h"
 #include "frontends/common/sharp_scaler.h"
 #include "frontends/common/stop_signals.h"
+#include "frontends/sdl/display_check.h"
 #include "frontends/sdl/key_mapping.h"
 #include "frontends/sdl/renderer_probe.h"
 
@@ -46,17 +47,27 @@ void SetWindowIcon(SDL_Window* window) {
 
 }  // namespace
 
-SdlWindow::SdlWindow(Pc& pc) : pc_(pc), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
+SdlWindow::SdlWindow(Pc& pc, WindowSettings settings)
+    : pc_(pc), settings_(settings), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
 
 void SdlWindow::Open() {
   // Else SDL 2 makes the window surface an OpenGL texture (drawn by a software rasterizer where
   // there is no GPU); it must be set before the surface is first asked for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Asked for only now, so that a start that ends in text mode needs no display, as in DOS.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
+      !IsRealDisplay(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
+    std::cerr << "velquint: needs a display: none found (is DISPLAY or WAYLAND_DISPLAY set?);"
+                 " velquint-capture records the demo without one\n";
+    Exit(pc_, kNoDisplayExitCode);
+  }
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {0, 1280, 960, 0, nullptr};
-  const PictureSize size = InitialWindowSize({desktop.w, desktop.h});
+  const PictureSize size = settings_.size.value_or(InitialWindowSize({desktop.w, desktop.h}));
+  const Uint32 flags = SDL_WINDOW_RESIZABLE |
+                       (settings_.fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
   window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 size.width, size.height, SDL_WINDOW_RESIZABLE));
+                                 size.width, size.height, flags));
   if (!window_) {
     std::cerr << "velquint: cannot open a window: " << SDL_GetError() << '\n';
     Exit(pc_, kNoDisplayExitCode);
@@ -66,6 +77,7 @@ void SdlWindow::Open() {
   SDL_DisplayMode mode{};
   framePeriod_ =
       RefreshPeriod(SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 ? mode.refresh_rate : 0);
+  if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 }
 
 // The GPU scales where there is one; where the renderer would draw on the CPU anyway, the
@@ -192,29 +204,20 @@ bool SdlWindow::PresentWithRenderer(const Vga& vga) {
 }
 
 void SdlWindow::Poll(Pc& /*pc*/, PcTime now) {
-  if (const int signal = ReceivedStopSignal(); signal != 0) Exit(pc_, StopSignalExitCode(signal));
+  if (const int signal = ReceivedStopSignal(); signal != 0) {
+    endRequested_ = true;
+    Exit(pc_, StopSignalExitCode(signal));
+  }
   PollRedirectedInput(stdinInput_, pc_.keyboard);
+  if (!window_) return;  // no events before there is a window
   // SDL's event pump costs more than the rest of a rain pass: once per input interval is enough.
   if (now < nextPumpAt_) return;
   nextPumpAt_ = now + kInputPollInterval;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
-    switch (event.type) {
-      case SDL_QUIT:
-        Exit(pc_, 0);
-      case SDL_KEYDOWN:
-        HandleKey(event.key);
-        break;
-      case SDL_TEXTINPUT:
-        PushTextInput(pc_.keyboard, event.text.text);
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Exit(pc_, 0);
-        redraw_ = true;
-        nextFrameAt_ = std::min(nextFrameAt_, now);
-        break;
-      default:
-        break;
+    if (Handle(event, now) == WindowEvent::kClose) {
+      endRequested_ = true;
+      Exit(pc_, 0);
     }
   }
 }
@@ -223,17 +226,59 @@ PcTime SdlWindow::NextInputAt(PcTime now) const {
   return now + kInputPollInterval;
 }
 
-void SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
+WindowEvent SdlWindow::Handle(const SDL_Event& event, PcTime now) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return WindowEvent::kClose;
+    case SDL_KEYDOWN:
+      return HandleKey(event.key);
+    case SDL_TEXTINPUT:
+      PushTextInput(pc_.keyboard, event.text.text);
+      return WindowEvent::kNone;
+    case SDL_MOUSEBUTTONDOWN:
+      return WindowEvent::kClick;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return WindowEvent::kClose;
+      redraw_ = true;
+      nextFrameAt_ = std::min(nextFrameAt_, now);
+      return WindowEvent::kNone;
+    default:
+      return WindowEvent::kNone;
+  }
+}
+
+WindowEvent SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
   switch (WindowActionOf(key.keysym.sym, key.keysym.mod)) {
     case WindowKeyAction::kToggleFullscreen:
       if (key.repeat == 0) ToggleFullscreen();
-      return;
+      return WindowEvent::kNone;
     case WindowKeyAction::kScreenshot:
       if (key.repeat == 0) SaveScreenshot(pc_.vga, pc_.clock->Now());
-      return;
+      return WindowEvent::kNone;
     case WindowKeyAction::kNone:
       PushDosKey(pc_.keyboard, DosKeyOf(key.keysym.sym, key.keysym.mod));
-      return;
+      // A key still held from the demo repeats: only a new press counts.
+      return key.repeat == 0 ? WindowEvent::kKey : WindowEvent::kNone;
+  }
+  return WindowEvent::kNone;
+}
+
+int SdlWindow::Linger(int code) {
+  if (!window_) return code;
+  Clock& clock = *pc_.clock;
+  for (;;) {
+    if (const int signal = ReceivedStopSignal(); signal != 0) return StopSignalExitCode(signal);
+    if (NextByteOrEnd(stdinInput_)) return code;
+    const PcTime now = clock.Now();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      if (Handle(event, now) != WindowEvent::kNone) return code;
+    }
+    if (NextFrameAt(now) <= now) {
+      ShowFrame(pc_.vga, now);
+      continue;
+    }
+    clock.SleepUntil(std::min(NextFrameAt(now), NextInputAt(now)));
   }
 }
 

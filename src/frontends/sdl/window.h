@@ -38,10 +38,21 @@ using SdlWindowHandle = std::unique_ptr<SDL_Window, SdlDestroy>;
 using SdlRendererHandle = std::unique_ptr<SDL_Renderer, SdlDestroy>;
 using SdlTextureHandle = std::unique_ptr<SDL_Texture, SdlDestroy>;
 
+// How the window opens: its size (else a multiple of 320x240 that suits the desktop), or the
+// whole screen.
+struct WindowSettings {
+  std::optional<PictureSize> size;
+  bool fullscreen = false;
+};
+
+// What a window event means for the program.
+enum class WindowEvent { kNone, kKey, kClick, kClose };
+
 class SdlWindow final : public Display, public InputSource {
  public:
-  // SDL's video must be initialised; the window itself opens at the first mode switch.
-  explicit SdlWindow(Pc& pc);
+  // The window opens at the first mode switch, which is also when SDL's video is started and a
+  // display asked for: without one the program ends with kNoDisplayExitCode.
+  explicit SdlWindow(Pc& pc, WindowSettings settings = {});
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -58,18 +69,28 @@ class SdlWindow final : public Display, public InputSource {
   bool IsOpen() const { return window_ != nullptr; }
   // Pictures handed to the display so far (an unchanged picture is not presented again).
   std::uint64_t PresentCount() const { return presentCount_; }
+  // True when the program was ended from outside the demo: the window closed, a stop signal.
+  bool EndRequested() const { return endRequested_; }
+
+  // After the demo's exit: keeps its last screen on the window, the cursor blinking, until a
+  // key, a click or a close request (or with standard input redirected, its next byte or its
+  // end), as the DOS screen stayed. Returns `code`, or a stop signal's code when one ends it.
+  int Linger(int code);
 
  private:
   void Open();
   void ChooseScaling();
   bool PresentWithRenderer(const Vga& vga);
-  void HandleKey(const SDL_KeyboardEvent& key);
+  WindowEvent Handle(const SDL_Event& event, PcTime now);
+  WindowEvent HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   void SaveScreenshot(const Vga& vga, PcTime at);
   bool Upload(const Vga& vga);
 
   Pc& pc_;
+  WindowSettings settings_;
   RedirectedInput stdinInput_;
+  bool endRequested_ = false;
   // In this order, so that the textures go before their renderer and it before its window.
   SdlWindowHandle window_;
   SdlRendererHandle renderer_;

@@ -1,0 +1,81 @@
+#include "frontends/sdl/window_options.h"
+
+#include <vector>
+
+#include "frontends/common/command_line.h"
+#include "frontends/common/version.h"
+
+namespace velquint {
+namespace {
+
+constexpr CommandLineProgram kVelquintProgram{
+    .name = "velquint",
+    .synopsis = "[OPTION]...",
+    .summary = "Plays the demo VELDAR QUINT in a window, with its music.",
+    .version = kVelquintVersion,
+};
+
+bool TakeSide(std::string_view text, int& side) {
+  return ParseWholeNumber(text, side) && side >= 1 && side <= kLargestWindowSide;
+}
+
+// "WxH", both sides whole numbers.
+bool TakeWindowSize(std::string_view text, std::optional<PictureSize>& size) {
+  const auto x = text.find('x');
+  PictureSize taken{};
+  if (x == std::string_view::npos || !TakeSide(text.substr(0, x), taken.width) ||
+      !TakeSide(text.substr(x + 1), taken.height)) {
+    return false;
+  }
+  size = taken;
+  return true;
+}
+
+bool TakeScale(std::string_view text, std::optional<PictureSize>& size) {
+  int scale = 0;
+  if (!ParseWholeNumber(text, scale) || scale < 1 ||
+      scale > kLargestWindowSide / kAspectUnit.width) {
+    return false;
+  }
+  size = PictureSize{kAspectUnit.width * scale, kAspectUnit.height * scale};
+  return true;
+}
+
+std::vector<CommandLineOption> VelquintOptionTable(VelquintOptions& o, int& sizesGiven) {
+  return {
+      {"fullscreen", "", "open on the whole screen (Alt+Enter switches back and forth)",
+       [&](std::string_view) { return o.window.fullscreen = true; }},
+      {"window", "WxH", "open the window at W by H pixels; the picture stays 4:3",
+       [&](std::string_view v) {
+         ++sizesGiven;
+         return TakeWindowSize(v, o.window.size);
+       }},
+      {"scale", "N", "open the window at N times 320x240",
+       [&](std::string_view v) {
+         ++sizesGiven;
+         return TakeScale(v, o.window.size);
+       }},
+      {"nosound", "", "play without a sound output: the demo runs as with one, silently",
+       [&](std::string_view) { return o.noSound = true; }},
+      {"no-linger", "", "end when the demo ends, instead of keeping its last screen up",
+       [&](std::string_view) { return o.noLinger = true; }},
+  };
+}
+
+}  // namespace
+
+std::variant<VelquintOptions, int> ParseVelquintOptions(std::span<const std::string_view> args,
+                                                        std::ostream& out, std::ostream& err) {
+  VelquintOptions options;
+  int sizesGiven = 0;
+  const auto table = VelquintOptionTable(options, sizesGiven);
+  const ParsedCommandLine parsed = ParseCommandLine(kVelquintProgram, table, args, out, err);
+  if (parsed.exitCode) return *parsed.exitCode;
+  if (sizesGiven > 1) {
+    return ReportUsageError(kVelquintProgram, table,
+                            "give the window's size once: --window or --scale", err);
+  }
+  return options;
+}
+
+}  // namespace velquint
