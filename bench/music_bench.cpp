@@ -1,7 +1,10 @@
 // How many times faster than real time the libxmp player mixes the project's song, as the
-// capture's --wav does: offline, 45,454 Hz, stereo, 8-bit.
+// capture's --wav does: offline, 45,454 Hz, stereo, 8-bit; and what loading the song costs, as
+// it is and with 1 GiB of zeros after it (a sparse file), which the player never reads.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,6 +64,33 @@ void BM_MixTenSecondsOffline(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MixTenSecondsOffline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadSong(benchmark::State& state) {
+  const bool withTail = state.range(0) != 0;
+  std::string pattern = (std::filesystem::temp_directory_path() / "velquint-bench-XXXXXX").string();
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  const std::vector<std::uint8_t> song = BuiltSong();
+  {
+    std::ofstream out(folder / "velquint.dat", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(song.data()),
+              static_cast<std::streamsize>(song.size()));
+  }
+  if (withTail) std::filesystem::resize_file(folder / "velquint.dat", song.size() + (1u << 30));
+  Pc pc;
+  pc.fileFolders = {folder};
+  std::ostringstream console;
+  pc.console.out = &console;
+  OfflineOutput output{nullptr};
+  XmpPlayer player{output};
+  player.InitPlayer(pc);
+  for (auto _ : state) {
+    if (!player.LoadSong(pc, "velquint.dat")) state.SkipWithError("the song was refused");
+    player.FreeSong();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+BENCHMARK(BM_LoadSong)->ArgName("one_GiB_tail")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velquint
