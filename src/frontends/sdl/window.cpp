@@ -208,11 +208,12 @@ void SdlWindow::Poll(Pc& /*pc*/, PcTime now) {
     endRequested_ = true;
     Exit(pc_, StopSignalExitCode(signal));
   }
-  PollRedirectedInput(stdinInput_, pc_.keyboard);
-  if (!window_) return;  // no events before there is a window
-  // SDL's event pump costs more than the rest of a rain pass: once per input interval is enough.
+  // Looking for input costs more than the rest of a rain pass (SDL's event pump, a system call
+  // for standard input): once per input interval is enough.
   if (now < nextPumpAt_) return;
   nextPumpAt_ = now + kInputPollInterval;
+  PollRedirectedInput(stdinInput_, pc_.keyboard);
+  if (!window_) return;  // no events before there is a window
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (Handle(event, now) == WindowEvent::kClose) {
