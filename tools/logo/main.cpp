@@ -1,24 +1,33 @@
 // velquint-logo OUT.png [SCALE]: the logo picture in the scene palette, on black, enlarged, to
 // look at while the art is edited.
-#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/logo_picture.h"
 #include "assets/scene_palette.h"
+#include "frontends/common/command_line.h"
 #include "frontends/common/png_writer.h"
+#include "frontends/common/version.h"
 
 int main(int argc, char** argv) {
   using namespace velquint;
-  if (argc < 2 || argc > 3) {
-    std::cerr << "usage: velquint-logo OUT.png [SCALE]\n";
-    return 2;
-  }
-  const int scale = argc == 3 ? std::atoi(argv[2]) : 4;
-  if (scale < 1 || scale > 16) {
-    std::cerr << "velquint-logo: SCALE must be 1..16\n";
-    return 2;
+  constexpr CommandLineProgram kProgram{
+      .name = "velquint-logo",
+      .synopsis = "OUT.png [SCALE]",
+      .summary = "Draws the logo in the scene palette on black, SCALE times (1..16, default 4).",
+      .version = kVelquintVersion,
+      .minOperands = 1,
+      .maxOperands = 2,
+  };
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = ParseCommandLine(kProgram, {}, args, std::cout, std::cerr);
+  if (parsed.exitCode) return *parsed.exitCode;
+  int scale = 4;
+  if (parsed.operands.size() == 2 &&
+      (!ParseWholeNumber(std::string_view(parsed.operands[1]), scale) || scale < 1 || scale > 16)) {
+    return ReportUsageError(kProgram, {}, "SCALE must be a whole number from 1 to 16", std::cerr);
   }
   constexpr int kBorderPixels = 4;
   const int width = (kLogoWidth + 2 * kBorderPixels) * scale;
@@ -34,7 +43,8 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  if (!WriteIndexedPng(argv[1], width, height, pixels.data(), BuiltInScenePalette(), error)) {
+  if (!WriteIndexedPng(parsed.operands[0], width, height, pixels.data(), BuiltInScenePalette(),
+                       error)) {
     std::cerr << "velquint-logo: " << error << "\n";
     return 1;
   }

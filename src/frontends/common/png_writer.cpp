@@ -3,7 +3,9 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,7 +25,7 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
               const std::function<const std::uint8_t*(int)>& row, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
-    error = "cannot write " + path.string();
+    error = "cannot write " + path.string() + ": " + std::strerror(errno);
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -49,8 +51,8 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
   for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(row(y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
-    error = "cannot write " + path.string();
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
+    error = "cannot write " + path.string() + ": " + std::strerror(errno);
     return false;
   }
   return true;

@@ -1,0 +1,72 @@
+// The tools' command lines: --help and --version, no file made from a bad command line, and a
+// file that cannot be written said so with the reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frontends/common/version.h"
+#include "support/process.h"
+
+namespace velquint {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunIn;
+using testing::ScratchFolder;
+
+std::string Tool(const char* name) {
+  return "'" + (fs::path(VELQUINT_BINARY_DIR) / name).string() + "'";
+}
+
+constexpr const char* kTools[] = {"velquint-compose", "velquint-logo"};
+
+TEST(Tools, HelpAndVersionGoToStandardOutput) {
+  ScratchFolder folder;
+  for (const char* tool : kTools) {
+    SCOPED_TRACE(tool);
+    const auto help = RunIn(folder.path(), Tool(tool) + " --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind(std::string("usage: ") + tool + " ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const auto version = RunIn(folder.path(), Tool(tool) + " --version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string(tool) + " " + kVelquintVersion + "\n");
+  }
+}
+
+TEST(Tools, ABadCommandLineWritesNothingAndEndsWithCode2) {
+  const char* const lines[] = {"--out.dat", "-o x.dat",          "--bogus x.dat",
+                               "",          "a.dat b.dat c.dat", "--help=x"};
+  for (const char* tool : kTools) {
+    for (const char* line : lines) {
+      SCOPED_TRACE(std::string(tool) + " " + line);
+      ScratchFolder folder;
+      fs::remove(folder.path() / "velquint.dat");
+      const auto run = RunIn(folder.path(), Tool(tool) + " " + line);
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(run.err.find(std::string("usage: ") + tool), std::string::npos) << run.err;
+      EXPECT_TRUE(fs::is_empty(folder.path())) << "a file was written";
+    }
+  }
+  ScratchFolder folder;
+  const auto scale = RunIn(folder.path(), Tool("velquint-logo") + " logo.png 17");
+  EXPECT_EQ(scale.exitCode, 2);
+  EXPECT_FALSE(fs::exists(folder.path() / "logo.png"));
+}
+
+TEST(Tools, AFileThatCannotBeWrittenIsRefusedWithTheReason) {
+  ScratchFolder folder;
+  for (const char* tool : kTools) {
+    SCOPED_TRACE(tool);
+    const auto run = RunIn(folder.path(), Tool(tool) + " no-such-folder/out");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write no-such-folder/out: No such file or directory"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace velquint
