@@ -6,6 +6,7 @@
 
 #include "frontends/capture/capture.h"
 #include "frontends/capture/capture_audio.h"
+#include "frontends/capture/capture_folder.h"
 #include "support/scratch_folder.h"
 
 namespace velquint {
@@ -23,12 +24,14 @@ void CaptureSixtySeconds(benchmark::State& state, FrameFormat frames, bool wav) 
   options.stopAtMs = kVirtualMs;
   options.frames = frames;
   options.wav = wav;
-  std::string error;
-  if (!PrepareCaptureFolder(options, error)) state.SkipWithError(error.c_str());
+  options.force = true;  // each round replaces the last one's files
+  options.quiet = true;
   for (auto _ : state) {
-    CaptureMusic music(options);
-    benchmark::DoNotOptimize(RunCapture(options, music.player(), &music.output()));
-    music.Finish(error);
+    std::string error;
+    if (!PrepareCaptureFolder(options, error)) state.SkipWithError(error.c_str());
+    WriteFailure failure;
+    CaptureMusic music(options, failure);
+    benchmark::DoNotOptimize(RunCapture(options, music));
   }
   state.counters["x_realtime"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kVirtualMs / 1000.0, benchmark::Counter::kIsRate);

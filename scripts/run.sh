@@ -12,6 +12,6 @@ else
 fi
 if [[ $code -eq 2 ]]; then
   echo "run: recording the demo with velquint-capture into build/capture instead" >&2
-  exec ./velquint-capture --out capture --key-at 30000
+  exec ./velquint-capture --out capture --force --key-at 30000
 fi
 exit $code

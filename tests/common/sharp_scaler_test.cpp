@@ -125,7 +125,7 @@ std::vector<std::uint32_t> ScaledTheSlowWay(const std::vector<std::uint32_t>& in
 
 // The sizes the capture's video and the window's screenshots use, the text screen's and the
 // graphics', up and down, on a picture of noise: one scaler used twice gives the slow way's
-// picture each time.
+// picture each time, in 0xRRGGBB words and in planes of one channel.
 TEST(SharpScaler, GivesTheSlowWaysPictureAtEverySizeItIsUsedFor) {
   struct Case {
     PictureSize source;
@@ -148,9 +148,17 @@ TEST(SharpScaler, GivesTheSlowWaysPictureAtEverySizeItIsUsedFor) {
       std::vector<std::uint32_t> in(static_cast<std::size_t>(c.source.width * c.source.height));
       for (auto& p : in) p = noise();
       scaler.Scale(in, out);
-      ASSERT_EQ(out, ScaledTheSlowWay(in, c.source, c.target))
-          << c.source.width << 'x' << c.source.height << " to " << c.target.width << 'x'
-          << c.target.height << ", round " << round;
+      const auto expected = ScaledTheSlowWay(in, c.source, c.target);
+      ASSERT_EQ(out, expected) << c.source.width << 'x' << c.source.height << " to "
+                               << c.target.width << 'x' << c.target.height << ", round " << round;
+      // One channel alone, as a plane of bytes: the same values.
+      std::vector<std::uint8_t> plane(in.size());
+      for (std::size_t i = 0; i < in.size(); ++i) plane[i] = static_cast<std::uint8_t>(in[i] >> 8);
+      std::vector<std::uint8_t> planeOut(out.size());
+      scaler.Scale(plane, planeOut);
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        ASSERT_EQ(planeOut[i], static_cast<std::uint8_t>(expected[i] >> 8)) << "plane, pixel " << i;
+      }
     }
   }
 }

@@ -2,29 +2,39 @@
 
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <streambuf>
 
 #include "demo/demo_main.h"
-#include "frontends/common/command_line.h"
+#include "frontends/capture/capture_audio.h"
+#include "frontends/capture/capture_files.h"
+#include "frontends/capture/video_encoder.h"
+#include "frontends/capture/video_pictures.h"
 #include "frontends/common/frame_picture.h"
 #include "frontends/common/png_writer.h"
+#include "frontends/common/sharp_scaler.h"
 #include "frontends/common/song_folders.h"
-#include "frontends/common/version.h"
+#include "frontends/common/stop_signals.h"
 #include "music/module_player.h"
-#include "music/offline_output.h"
 #include "pc/pc.h"
 
 namespace velquint {
-
 namespace {
 
 // The key a script presses: a space.
 constexpr std::uint8_t kScriptedKey = ' ';
-constexpr PcTime kProgressInterval = Milliseconds(1000);
+// How often the progress line changes: in place on a terminal, a line of its own otherwise.
+constexpr auto kTerminalProgressInterval = std::chrono::milliseconds(250);
+constexpr auto kLogProgressInterval = std::chrono::seconds(10);
+// 320x200 shown at 4:3: each pixel 5/6 as wide as it is high.
+constexpr int kNativeAspectWidth = 5;
+constexpr int kNativeAspectHeight = 6;
 
 std::string FormatMs(PcTime t) {
   char text[32];
@@ -36,26 +46,154 @@ std::string ModeName(std::uint8_t mode) {
   return mode == kGraphicsMode ? "13" : "03";
 }
 
-class Capture final : public Display, public InputSource, public Observer {
+// Frame `k` of `fps` a second: the first tick at or after k/fps s.
+PcTime FrameTime(std::uint64_t k, std::uint32_t fps) {
+  const auto den = static_cast<std::uint64_t>(PcTime::period::den);
+  return PcTime{static_cast<std::int64_t>((k * den + fps - 1) / fps)};
+}
+
+// The progress of the run on standard error: virtual time, share of the run, frames, speed.
+class Progress {
  public:
-  Capture(const CaptureOptions& options, OfflineOutput* music)
-      : options_(options),
-        music_(music),
-        stopAt_(Milliseconds(options.stopAtMs)),
-        keyAt_(options.keyAtMs ? Milliseconds(*options.keyAtMs) : kNever),
-        progress_(isatty(STDERR_FILENO) == 1) {
-    if (options.trace) trace_.open(options.outDir / "trace.txt");
-    if (options.frames != FrameFormat::kNone) frameList_.open(options.outDir / "frames.txt");
+  Progress(const CaptureOptions& options)
+      : enabled_(!options.quiet),
+        terminal_(isatty(STDERR_FILENO) == 1),
+        sharesTerminal_(terminal_ && isatty(STDOUT_FILENO) == 1),
+        endMs_(StopMs(options) ? StopMs(options) : options.keyAtMs),
+        passes_(options.keyAfterPasses.value_or(0)),
+        started_(std::chrono::steady_clock::now()),
+        next_(started_ + (terminal_ ? kTerminalProgressInterval : kLogProgressInterval)) {}
+
+  void Update(PcTime now, std::uint32_t pass, std::size_t frames) {
+    if (!enabled_) return;
+    const auto wall = std::chrono::steady_clock::now();
+    if (wall < next_) return;
+    next_ = wall + (terminal_ ? kTerminalProgressInterval : kLogProgressInterval);
+    Show(Line(now, pass, frames, wall), false);
   }
 
-  // Display: a frame at every refresh, when frames follow the refresh.
+  // Before the demo prints a line on the same terminal: the line goes, to come back later.
+  void Clear() {
+    if (shown_ && sharesTerminal_) std::fputs("\r\033[K", stderr);
+    shown_ = false;
+  }
+
+  void Done(PcTime now, std::uint32_t pass, std::size_t frames) {
+    if (enabled_ && terminal_) {
+      Show(Line(now, pass, frames, std::chrono::steady_clock::now()), true);
+    }
+  }
+
+ private:
+  std::string Line(PcTime now, std::uint32_t pass, std::size_t frames,
+                   std::chrono::steady_clock::time_point wall) const {
+    const double seconds = ToMilliseconds(now) / 1000.0;
+    const double wallSeconds = std::chrono::duration<double>(wall - started_).count();
+    char text[160];
+    int n = std::snprintf(text, sizeof text, "velquint-capture: %.1f s", seconds);
+    if (endMs_ && *endMs_ > 0) {
+      const double share = std::min(100.0, 100.0 * ToMilliseconds(now) / double(*endMs_));
+      n += std::snprintf(text + n, sizeof text - n, " of %.1f s (%.0f%%)", *endMs_ / 1000.0, share);
+    } else if (passes_ > 0) {
+      n += std::snprintf(text + n, sizeof text - n, ", rain pass %u of %u", pass, passes_);
+    }
+    n += std::snprintf(text + n, sizeof text - n, ", %zu frames", frames);
+    if (wallSeconds > 0) {
+      std::snprintf(text + n, sizeof text - n, ", %.1fx real time", seconds / wallSeconds);
+    }
+    return text;
+  }
+
+  void Show(const std::string& line, bool last) {
+    if (terminal_) {
+      std::fprintf(stderr, "\r%s\033[K%s", line.c_str(), last ? "\n" : "");
+      shown_ = !last;
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    std::fflush(stderr);
+  }
+
+  bool enabled_;
+  bool terminal_;
+  bool sharesTerminal_;
+  std::optional<std::int64_t> endMs_;
+  std::uint32_t passes_;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point next_;
+  bool shown_ = false;
+};
+
+// The demo's lines on standard output, every write checked. A closed pipe is not a fault of
+// the capture's: its SIGPIPE stops the run cleanly; any other failure is a failed write.
+class StandardOutput final : public std::streambuf {
+ public:
+  StandardOutput(Progress& progress, WriteFailure& failure)
+      : progress_(progress), failure_(failure) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) line_.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    line_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int sync() override {
+    if (line_.empty()) return 0;
+    progress_.Clear();
+    std::size_t done = 0;
+    while (!broken_ && done < line_.size()) {
+      const ssize_t n = write(STDOUT_FILENO, line_.data() + done, line_.size() - done);
+      if (n >= 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (errno != EINTR) {
+        broken_ = true;
+        if (errno != EPIPE) failure_.NoteErrno("standard output", errno);
+      }
+    }
+    line_.clear();
+    return 0;
+  }
+
+ private:
+  Progress& progress_;
+  WriteFailure& failure_;
+  std::string line_;
+  bool broken_ = false;
+};
+
+class Capture final : public Display, public InputSource, public Observer {
+ public:
+  Capture(Pc& pc, const CaptureOptions& options, CaptureMusic& music, Progress& progress)
+      : pc_(pc),
+        options_(options),
+        music_(music),
+        failure_(music.failure()),
+        progress_(progress),
+        stopAt_(StopMs(options) ? Milliseconds(*StopMs(options)) : kNever),
+        keyAt_(options.keyAtMs ? Milliseconds(*options.keyAtMs) : kNever),
+        refreshFrames_(options.framesOn == FrameTiming::kRefresh) {
+    if (options.trace) trace_.Open(options.outDir / kTraceName, failure_);
+    if (options.frames != FrameFormat::kNone) {
+      frameList_.Open(options.outDir / kFrameListName, failure_);
+    }
+    if (options.video) music.SendTo(&video_);
+  }
+
+  // Display: a frame at every 1/fps s, when frames follow the refresh.
   PcTime NextFrameAt(PcTime /*now*/) const override {
-    return options_.framesOn == FrameTiming::kRefresh ? RefreshTime(refresh_) : kNever;
+    return refreshFrames_ ? FrameTime(frame_, options_.fps) : kNever;
   }
   void ShowFrame(const Vga& vga, PcTime at) override {
-    if (music_ != nullptr) music_->RenderUntil(at);
-    Frame(vga, at);
-    ++refresh_;
+    music_.output().RenderUntil(at);
+    Check();
+    ++frame_;
+    pictureShown_ = false;
+    const std::uint64_t refresh = RefreshesAt(at);
+    if (options_.video) VideoFrame(vga, refresh);
+    FrameFile(vga, refresh, at);
   }
 
   // Input: the scripted key and the stop.
@@ -64,213 +202,182 @@ class Capture final : public Display, public InputSource, public Observer {
       keyAt_ = kNever;
       PushKeyByte(pc.keyboard, kScriptedKey);
     }
-    if (progress_ && now >= nextProgress_) {
-      nextProgress_ = now + kProgressInterval;
-      std::fprintf(stderr, "\rvelquint-capture: %8.1f s virtual, %zu frames",
-                   ToMilliseconds(now) / 1000.0, framesWritten_);
-    }
+    progress_.Update(now, pc.rainPasses, FramesRecorded());
+    Check();
     if (now >= stopAt_) Exit(pc, kStoppedExitCode);
   }
   PcTime NextInputAt(PcTime /*now*/) const override { return std::min(keyAt_, stopAt_); }
 
   // Observer: the trace, frames at waits, and the key after N passes.
-  void OnWait(Pc& pc, std::uint32_t ms) override {
-    if (music_ != nullptr) music_->RenderUntil(pc.clock->Now());
-    TraceLine(pc, "wait " + std::to_string(ms));
-    if (options_.framesOn == FrameTiming::kWait) Frame(pc.vga, pc.clock->Now());
-  }
+  void OnWait(Pc& pc, std::uint32_t ms) override { TimePoint(pc, "wait " + std::to_string(ms)); }
   void OnPass(Pc& pc, std::uint32_t pass) override {
-    if (music_ != nullptr) music_->RenderUntil(pc.clock->Now());
-    TraceLine(pc, "pass " + std::to_string(pass));
-    if (options_.framesOn == FrameTiming::kWait) Frame(pc.vga, pc.clock->Now());
-    if (options_.keyAfterPasses && *options_.keyAfterPasses == pass)
+    TimePoint(pc, "pass " + std::to_string(pass));
+    if (options_.keyAfterPasses && *options_.keyAfterPasses == pass) {
       PushKeyByte(pc.keyboard, kScriptedKey);
+    }
   }
   void OnModeSet(Pc& pc, std::uint8_t mode) override { TraceLine(pc, "mode " + ModeName(mode)); }
   void OnExit(Pc& pc, int code) override {
     TraceLine(pc, "exit " + std::to_string(code));
-    trace_.close();
-    frameList_.close();
-    if (progress_) std::fputc('\n', stderr);
+    if (trace_.is_open()) trace_.Close();
+    if (frameList_.is_open()) frameList_.Close();
+    progress_.Done(pc.clock->Now(), pc.rainPasses, FramesRecorded());
   }
 
-  const std::string& error() const { return error_; }
-
- private:
-  void TraceLine(Pc& pc, const std::string& event) {
-    if (trace_.is_open()) trace_ << FormatMs(pc.clock->Now()) << ' ' << event << '\n';
-  }
-
-  void Frame(const Vga& vga, PcTime at) {
-    const std::uint64_t candidate = candidates_++;
-    if (options_.frames == FrameFormat::kNone || candidate % options_.every != 0) return;
-    char name[32];
-    const std::size_t index = framesWritten_++;
-    frameList_ << index << ' ' << FormatMs(at) << ' ' << ModeName(vga.mode) << '\n';
-    if (options_.frames == FrameFormat::kRaw) {
-      std::snprintf(name, sizeof name, "%06zu.raw", index);
-      WriteRaw(vga, options_.outDir / "frames" / name);
-    } else {
-      std::snprintf(name, sizeof name, "%06zu.png", index);
-      RenderFramePicture(vga, refresh_, picture_);
-      std::string error;
-      if (!WriteIndexedPng(options_.outDir / "frames" / name, picture_.width, picture_.height,
-                           picture_.pixels.data(), vga.dac.entries, error) &&
-          error_.empty()) {
-        error_ = error;
+  // After the run: the video finished, or given up after a failure elsewhere.
+  void FinishVideo() {
+    if (!video_.started()) {
+      if (options_.video && !failure_.failed()) {
+        std::cerr << "velquint-capture: the run ended before its first frame: no video made\n";
       }
+      return;
+    }
+    if (failure_.failed()) {
+      video_.Abandon();
+    } else {
+      video_.Finish();
     }
   }
 
-  void WriteRaw(const Vga& vga, const std::filesystem::path& path) {
-    const std::size_t bytes = WriteRawFrame(vga, raw_);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(raw_.data()), static_cast<std::streamsize>(bytes));
-    if (!out && error_.empty()) error_ = "cannot write " + path.string();
+ private:
+  // Frame files, or the video's frames.
+  std::size_t FramesRecorded() const {
+    return options_.video ? static_cast<std::size_t>(frame_) : framesWritten_;
   }
 
+  // A stop signal, a closed standard output or a failed write ends the run here; the files are
+  // finished on the way out.
+  void Check() {
+    if (pc_.exiting) return;
+    if (failure_.failed()) Exit(pc_, kWriteFailedExitCode);
+    if (const int signal = ReceivedStopSignal(); signal != 0) {
+      Exit(pc_, StopSignalExitCode(signal));
+    }
+  }
+
+  void TimePoint(Pc& pc, const std::string& event) {
+    pictureShown_ = false;
+    const PcTime now = pc.clock->Now();
+    music_.output().RenderUntil(now);
+    TraceLine(pc, event);
+    if (options_.framesOn == FrameTiming::kWait) FrameFile(pc.vga, RefreshesAt(now), now);
+    Check();
+  }
+
+  void TraceLine(Pc& pc, const std::string& event) {
+    if (trace_.is_open()) trace_.Write(FormatMs(pc.clock->Now()) + ' ' + event + '\n');
+  }
+
+  const FramePicture& Picture(const Vga& vga, std::uint64_t refresh) {
+    if (!pictureShown_) RenderFramePicture(vga, refresh, picture_);
+    pictureShown_ = true;
+    return picture_;
+  }
+
+  // A frame file and then its line in frames.txt, so that the list names only whole files.
+  void FrameFile(const Vga& vga, std::uint64_t refresh, PcTime at) {
+    const std::uint64_t candidate = candidates_++;
+    if (options_.frames == FrameFormat::kNone || candidate % options_.every != 0) return;
+    if (failure_.failed() || pc_.exiting) return;
+    const bool png = options_.frames == FrameFormat::kPng;
+    const std::size_t index = framesWritten_;
+    const auto path = options_.outDir / kFramesFolder / FrameFileName(index, png);
+    bool written = false;
+    if (png) {
+      const FramePicture& picture = Picture(vga, refresh);
+      std::string error;
+      written = WriteIndexedPng(path, picture.width, picture.height, picture.pixels.data(),
+                                vga.dac.entries, error);
+      if (!written) failure_.Note(error);
+    } else {
+      written = WriteRaw(vga, path);
+    }
+    if (!written) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      return;
+    }
+    ++framesWritten_;
+    frameList_.Write(std::to_string(index) + ' ' + FormatMs(at) + ' ' + ModeName(vga.mode) + '\n');
+  }
+
+  bool WriteRaw(const Vga& vga, const std::filesystem::path& path) {
+    CheckedFile out;
+    const std::size_t bytes = WriteRawFrame(vga, raw_);
+    return out.Open(path, failure_) && out.Write(std::span(raw_.data(), bytes)) && out.Close();
+  }
+
+  // The picture as the window shows it, at the video's size, to ffmpeg.
+  void VideoFrame(const Vga& vga, std::uint64_t refresh) {
+    if (failure_.failed()) return;
+    if (!video_.started() && !StartVideo()) return;
+    video_.WriteFrame(videoPictures_.Make(Picture(vga, refresh), vga.dac.entries));
+  }
+
+  bool StartVideo() {
+    VideoSettings settings;
+    settings.path = *options_.video;
+    settings.size = videoSize_;
+    if (options_.videoSize.native) {
+      settings.sampleAspectWidth = kNativeAspectWidth;
+      settings.sampleAspectHeight = kNativeAspectHeight;
+    }
+    settings.pixelFormat = videoPictures_.PixelFormat();
+    settings.fps = options_.fps;
+    settings.lossless = options_.lossless;
+    settings.audio =
+        music_.output().Format().rateHz != 0 ? music_.output().Format() : kDemoAudioFormat;
+    return video_.Start(settings, failure_);
+  }
+
+  Pc& pc_;
   const CaptureOptions& options_;
-  OfflineOutput* music_;
+  CaptureMusic& music_;
+  WriteFailure& failure_;
+  Progress& progress_;
   PcTime stopAt_;
   PcTime keyAt_;
-  bool progress_;
-  PcTime nextProgress_{};
-  std::ofstream trace_;
-  std::ofstream frameList_;
-  std::uint64_t refresh_ = 0;
+  bool refreshFrames_;
+  CheckedFile trace_;
+  CheckedFile frameList_;
+  std::uint64_t frame_ = 0;
   std::uint64_t candidates_ = 0;
   std::size_t framesWritten_ = 0;
   FramePicture picture_{};
+  bool pictureShown_ = false;  // picture_ holds the frame of this time point
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
-  std::string error_;
+
+  VideoEncoder video_;
+  PictureSize videoSize_ = options_.videoSize.size;
+  VideoPictures videoPictures_{options_.videoSize.size, options_.lossless};
 };
 
 }  // namespace
 
-namespace {
-
-constexpr CommandLineProgram kCaptureProgram{
-    .name = "velquint-capture",
-    .synopsis = "--out DIR [OPTION]...",
-    .summary =
-        "Runs the demo on a virtual clock, much faster than real time, and records it in DIR.",
-    .version = kVelquintVersion,
-};
-
-// The longest time a capture takes: about 30 years of virtual time.
-constexpr std::int64_t kLongestMs = 1'000'000'000'000;
-
-bool TakeMs(std::string_view value, std::int64_t& ms) {
-  return ParseWholeNumber(value, ms) && ms >= 0 && ms <= kLongestMs;
-}
-
-template <typename Enum, std::size_t n>
-bool TakeName(std::string_view value, const std::array<std::pair<std::string_view, Enum>, n>& names,
-              Enum& chosen) {
-  for (const auto& [name, e] : names) {
-    if (name == value) {
-      chosen = e;
-      return true;
-    }
-  }
-  return false;
-}
-
-constexpr std::array<std::pair<std::string_view, FrameFormat>, 3> kFrameFormats{
-    {{"png", FrameFormat::kPng}, {"raw", FrameFormat::kRaw}, {"none", FrameFormat::kNone}}};
-constexpr std::array<std::pair<std::string_view, FrameTiming>, 2> kFrameTimings{
-    {{"refresh", FrameTiming::kRefresh}, {"wait", FrameTiming::kWait}}};
-
-// The capture's options, filling `o`; the usage text is made from the same table.
-std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, bool& haveOut) {
-  return {
-      {"out", "DIR", "the folder to write to (required)",
-       [&](std::string_view v) {
-         o.outDir = std::filesystem::path(v);
-         haveOut = true;
-         return !v.empty();
-       }},
-      {"seed", "N", "fix the random generator (default: the time of day)",
-       [&](std::string_view v) { return ParseWholeNumber(v, o.seed.emplace()); }},
-      {"key-after-passes", "N", "press a key before the key check of rain pass N",
-       [&](std::string_view v) {
-         return ParseWholeNumber(v, o.keyAfterPasses.emplace()) && *o.keyAfterPasses >= 1;
-       }},
-      {"key-at", "MS", "press a key at virtual time MS",
-       [&](std::string_view v) { return TakeMs(v, o.keyAtMs.emplace()); }},
-      {"stop-at", "MS", "end the run at virtual time MS, exit code 124 (default 120000)",
-       [&](std::string_view v) { return TakeMs(v, o.stopAtMs); }},
-      {"frames", "png|raw|none", "frame files in DIR/frames/ (default png)",
-       [&](std::string_view v) { return TakeName(v, kFrameFormats, o.frames); }},
-      {"frames-on", "refresh|wait", "a frame at every refresh (default) or at every wait",
-       [&](std::string_view v) { return TakeName(v, kFrameTimings, o.framesOn); }},
-      {"every", "N", "keep every Nth frame",
-       [&](std::string_view v) { return ParseWholeNumber(v, o.every) && o.every >= 1; }},
-      {"trace", "", "write DIR/trace.txt, a line per wait, pass, mode and the exit",
-       [&](std::string_view) { return o.trace = true; }},
-      {"wav", "", "write DIR/music.wav, the music as mixed",
-       [&](std::string_view) { return o.wav = true; }},
-      {"video", "FILE", "encode the frames and the music into FILE with ffmpeg",
-       [&](std::string_view v) {
-         o.video = std::filesystem::path(v);
-         return !v.empty();
-       }},
-  };
-}
-
-}  // namespace
-
-std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::string_view> args,
-                                                      std::ostream& out, std::ostream& err) {
-  CaptureOptions options;
-  bool haveOut = false;
-  const auto table = CaptureOptionTable(options, haveOut);
-  const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, out, err);
-  if (parsed.exitCode) return *parsed.exitCode;
-  const auto refuse = [&](std::string_view message) {
-    return ReportUsageError(kCaptureProgram, table, message, err);
-  };
-  if (!haveOut) return refuse("--out DIR is required");
-  if (options.keyAfterPasses && options.keyAtMs) {
-    return refuse("--key-after-passes and --key-at cannot be used together");
-  }
-  if (options.video && (options.frames != FrameFormat::kPng ||
-                        options.framesOn != FrameTiming::kRefresh || options.every != 1)) {
-    return refuse("--video needs the PNG frames of every refresh");
-  }
-  std::string error;
-  if (!PrepareCaptureFolder(options, error)) return refuse(error);
-  return options;
-}
-
-bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.outDir, ec);
-  if (ec || !std::filesystem::is_directory(options.outDir) ||
-      access(options.outDir.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot write to '" + options.outDir.string() + "'";
-    return false;
-  }
-  if (options.frames != FrameFormat::kNone) {
-    std::filesystem::create_directories(options.outDir / "frames", ec);
-    if (ec) {
-      error = "cannot create '" + (options.outDir / "frames").string() + "'";
-      return false;
-    }
-  }
-  return true;
-}
-
-int RunCapture(const CaptureOptions& options, ModulePlayer& player, OfflineOutput* music) {
+int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
+  Progress progress(options);
+  StandardOutput standardOutput(progress, music.failure());
+  std::ostream out(&standardOutput);
   Pc pc;
   pc.fileFolders = SongFolders();
-  auto capture = std::make_unique<Capture>(options, music);
+  auto capture = std::make_unique<Capture>(pc, options, music, progress);
   pc.display = capture.get();
   pc.input = capture.get();
   pc.observer = capture.get();
   pc.fixedSeed = options.seed;
-  const int code = RunDemo(pc, player);
-  if (!capture->error().empty()) std::cerr << "velquint-capture: " << capture->error() << '\n';
+  pc.console.out = &out;
+  int code = RunDemo(pc, music.player());
+  out.flush();
+  music.Finish();
+  capture->FinishVideo();
+  if (music.failure().failed()) {
+    std::cerr << "velquint-capture: " << music.failure().message() << '\n';
+    return kWriteFailedExitCode;
+  }
+  if (const int signal = ReceivedStopSignal(); signal != 0 && code != StopSignalExitCode(signal)) {
+    // A signal that came while the files were being finished still ends the run as it says.
+    code = StopSignalExitCode(signal);
+  }
   return code;
 }
 

@@ -1,5 +1,5 @@
-// velquint-capture: the demo on the virtual clock, recorded as frames and a trace, much faster
-// than real time.
+// velquint-capture: the demo on the virtual clock, recorded as frames, a trace, the music and a
+// video, much faster than real time.
 #pragma once
 
 #include <cstdint>
@@ -7,44 +7,63 @@
 #include <iosfwd>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <variant>
+
+#include "frontends/common/sharp_scaler.h"
 
 namespace velquint {
 
 class ModulePlayer;
-class OfflineOutput;
+class CaptureMusic;
 
 enum class FrameFormat { kPng, kRaw, kNone };
 enum class FrameTiming { kRefresh, kWait };
 
+// The video's picture: a size both modes are scaled to, sharp then smooth as the window does,
+// or the graphics mode's own 320x200 with its 4:3 shape in the sample aspect ratio.
+struct VideoSize {
+  bool native = false;
+  PictureSize size{960, 720};
+};
+
 struct CaptureOptions {
   std::filesystem::path outDir;
+  bool force = false;  // an earlier capture's files in DIR are removed, an existing video replaced
   std::optional<std::uint64_t> seed;
   std::optional<std::uint32_t> keyAfterPasses;
   std::optional<std::int64_t> keyAtMs;
-  std::int64_t stopAtMs = 120000;
+  std::optional<std::int64_t> stopAtMs;  // unset: kDefaultStopMs, or the end of a scripted run
   FrameFormat frames = FrameFormat::kPng;
   FrameTiming framesOn = FrameTiming::kRefresh;
   std::uint32_t every = 1;
+  std::uint32_t fps = 70;  // frames a second of virtual time, when frames follow the refresh
   bool trace = false;
   bool wav = false;                            // DIR/music.wav
   std::optional<std::filesystem::path> video;  // frames and music through ffmpeg
+  VideoSize videoSize;
+  bool lossless = false;
+  bool quiet = false;  // no progress on standard error
 };
 
+// Without a scripted key, a run ends here.
+inline constexpr std::int64_t kDefaultStopMs = 120000;
 // The exit code of a run that --stop-at ended.
 inline constexpr int kStoppedExitCode = 124;
-// The options, with DIR made; or the code to exit with at once (--help and --version on `out`,
-// a command line it cannot take on `err`).
+// The exit code of a capture that could not write a file (the first failure is reported).
+inline constexpr int kWriteFailedExitCode = 3;
+
+// When the run ends at the latest by itself, or kNever.
+std::optional<std::int64_t> StopMs(const CaptureOptions& options);
+
+// The options, with DIR ready to write (an earlier capture's files refused, or removed with
+// --force); or the code to exit with at once (--help and --version on `out`, a command line or a
+// folder it cannot take on `err`).
 std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::string_view> args,
                                                       std::ostream& out, std::ostream& err);
 
-// Creates the output folder (and frames/) and checks it can be written; false with a message.
-bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error);
-
-// Runs the whole demo with `player`; returns its exit code. With `music`, the player's offline
-// output is mixed up to the virtual time at every frame and wait.
-int RunCapture(const CaptureOptions& options, ModulePlayer& player, OfflineOutput* music = nullptr);
+// Runs the whole demo with `music`'s player; returns the exit code, kWriteFailedExitCode after
+// the first failed write (reported on standard error) and 128 + the signal after a stop signal.
+int RunCapture(const CaptureOptions& options, CaptureMusic& music);
 
 }  // namespace velquint

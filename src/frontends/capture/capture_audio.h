@@ -1,45 +1,53 @@
 // The capture's music: the real player mixing into an offline output on the virtual clock, the
-// samples exactly as mixed in DIR/music.wav, and a video of the frames and the music by ffmpeg.
+// samples exactly as mixed in DIR/music.wav and in the video's sound.
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include <cstdint>
+#include <span>
 
 #include "frontends/capture/capture.h"
+#include "frontends/capture/capture_files.h"
 #include "music/offline_output.h"
 #include "music/xmp_player.h"
 
 namespace velquint {
 
-inline constexpr char kMusicFileName[] = "music.wav";
+class VideoEncoder;
+
+// The most data bytes a WAV file's 32-bit sizes can describe.
+inline constexpr std::uint64_t kWavDataLimit = 0xFFFFFFFFull - 36;
+
+// The WAV header for `dataBytes` bytes of PCM in `format`.
+std::array<std::uint8_t, 44> WavHeader(const AudioFormat& format, std::uint64_t dataBytes);
 
 class CaptureMusic {
  public:
-  explicit CaptureMusic(const CaptureOptions& options);
-  ~CaptureMusic();
+  CaptureMusic(const CaptureOptions& options, WriteFailure& failure);
   CaptureMusic(const CaptureMusic&) = delete;
   CaptureMusic& operator=(const CaptureMusic&) = delete;
 
-  // Empty when the capture can start; otherwise why not (no ffmpeg, no WAV file).
-  const std::string& error() const { return error_; }
   XmpPlayer& player() { return player_; }
   OfflineOutput& output() { return output_; }
+  WriteFailure& failure() { return failure_; }
+  // Where the samples go besides the WAV file: the video, which keeps them until it starts.
+  void SendTo(VideoEncoder* video) { video_ = video; }
 
-  // After the run: completes the WAV and encodes the video; false with a message.
-  bool Finish(std::string& error);
+  // After the run: completes the WAV's header. The file exists only when playback began: a
+  // refused song leaves no music.wav.
+  void Finish();
 
  private:
   void Append(std::span<const std::uint8_t> bytes);
+  bool OpenWav();
 
   const CaptureOptions& options_;
+  WriteFailure& failure_;
   OfflineOutput output_;
   XmpPlayer player_;
-  std::FILE* wav_ = nullptr;
+  VideoEncoder* video_ = nullptr;
+  CheckedFile wav_;
+  bool wavTried_ = false;
   std::uint64_t dataBytes_ = 0;
-  std::string error_;
 };
-
-// The path of `program` found on PATH; empty when it is not there.
-std::string FindProgram(const std::string& program);
 
 }  // namespace velquint

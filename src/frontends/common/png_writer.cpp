@@ -19,16 +19,29 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// libpng's faults end the write through its jump buffer, with nothing printed: the caller says
+// once what went wrong, with the system's reason.
+[[noreturn]] void Fault(png_structp png, png_const_charp /*message*/) {
+  png_longjmp(png, 1);
+}
+void Warning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+std::string CannotWrite(const std::filesystem::path& path, int error) {
+  return "cannot write " + path.string() +
+         (error != 0 ? ": " + std::string(std::strerror(error)) : "");
+}
+
 // Writes the header, an optional palette and the rows `row(y)` gives.
 bool WritePng(const std::filesystem::path& path, int width, int height, int colorType,
               const std::array<png_color, kPaletteEntries>* palette,
               const std::function<const std::uint8_t*(int)>& row, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  errno = 0;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wbe"));
   if (!file) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    error = CannotWrite(path, errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fault, Warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -36,8 +49,9 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
+    const int reason = errno;
     png_destroy_write_struct(&png, &info);
-    error = "cannot encode " + path.string();
+    error = CannotWrite(path, reason != 0 ? reason : EIO);
     return false;
   }
   png_init_io(png, file.get());
@@ -51,8 +65,12 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
   for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(row(y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
+  // A full disk may show only when the last bytes go out, at the close.
+  const bool flushed = std::fflush(file.get()) == 0;
+  const int reason = errno;
+  const bool closed = std::fclose(file.release()) == 0;
+  if (!flushed || !closed) {
+    error = CannotWrite(path, !flushed ? reason : errno);
     return false;
   }
   return true;

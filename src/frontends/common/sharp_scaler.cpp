@@ -34,15 +34,31 @@ std::vector<SharpScaler::Tap> AxisTaps(int size, int factor, int target) {
   return taps;
 }
 
-// Each byte of `a` and `b` mixed as a x (256 - weight) + b x weight, rounded: the four channels
-// of a row at once, in 16-bit lanes the compiler can vectorise.
+// Each byte of `a` and `b` mixed as a x (256 - weight) + b x weight, rounded: the channels of a
+// row at once, sixteen bytes a step in 16-bit lanes.
 void BlendBytes(const std::uint8_t* a, const std::uint8_t* b, int weight, std::uint8_t* out,
                 std::size_t n) {
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  using Lanes = std::uint16_t __attribute__((vector_size(32)));
   const auto wb = static_cast<std::uint16_t>(weight);
   const auto wa = static_cast<std::uint16_t>(kWeightOne - weight);
-  for (std::size_t i = 0; i < n; ++i) {
-    out[i] = static_cast<std::uint8_t>((a[i] * wa + b[i] * wb + 128) >> 8);
+  std::size_t i = 0;
+  for (; i + sizeof(Bytes) <= n; i += sizeof(Bytes)) {
+    Bytes va;
+    Bytes vb;
+    std::memcpy(&va, a + i, sizeof va);
+    std::memcpy(&vb, b + i, sizeof vb);
+    const Lanes mixed =
+        (__builtin_convertvector(va, Lanes) * wa + __builtin_convertvector(vb, Lanes) * wb + 128) >>
+        8;
+    const Bytes vo = __builtin_convertvector(mixed, Bytes);
+    std::memcpy(out + i, &vo, sizeof vo);
   }
+  for (; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] * wa + b[i] * wb + 128) >> 8);
+}
+
+std::uint8_t BlendPixel(std::uint8_t a, std::uint8_t b, int weight) {
+  return static_cast<std::uint8_t>((a * (kWeightOne - weight) + b * weight + 128) >> 8);
 }
 
 std::uint32_t BlendPixel(std::uint32_t a, std::uint32_t b, int weight) {
@@ -98,8 +114,6 @@ SharpScaler::SharpScaler(PictureSize source, PictureSize target)
   rowReach_ = Reach(rows_, source.height);
   columnsNearest_ =
       std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
-  wide_.resize(static_cast<std::size_t>(std::max(source.height, 0)) *
-               static_cast<std::size_t>(std::max(target.width, 0)));
 }
 
 void SharpScaler::Scale(std::span<const std::uint32_t> in, std::span<std::uint32_t> out) {
@@ -107,9 +121,22 @@ void SharpScaler::Scale(std::span<const std::uint32_t> in, std::span<std::uint32
             static_cast<std::size_t>(target_.width));
 }
 
+void SharpScaler::Scale(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+  ScalePixels(in, {0, 0, target_.width, target_.height}, out,
+              static_cast<std::size_t>(target_.width), wideBytes_);
+}
+
 void SharpScaler::ScaleArea(std::span<const std::uint32_t> in, PictureRect area,
                             std::span<std::uint32_t> out, std::size_t pitch) {
+  ScalePixels(in, area, out, pitch, wide_);
+}
+
+template <typename Pixel>
+void SharpScaler::ScalePixels(std::span<const Pixel> in, PictureRect area, std::span<Pixel> out,
+                              std::size_t pitch, std::vector<Pixel>& wide) {
   if (area.width <= 0 || area.height <= 0) return;
+  wide.resize(static_cast<std::size_t>(std::max(source_.height, 0)) *
+              static_cast<std::size_t>(std::max(target_.width, 0)));
   const auto width = static_cast<std::size_t>(target_.width);
   const auto left = static_cast<std::size_t>(area.x);
   const auto columns = static_cast<std::size_t>(area.width);
@@ -118,29 +145,29 @@ void SharpScaler::ScaleArea(std::span<const std::uint32_t> in, PictureRect area,
   // Across: each source row the area's rows take, once, only in the area's columns; whole pixels
   // where the columns allow it.
   for (int y = top.first; y <= bottom.second; ++y) {
-    const std::uint32_t* row = &in[static_cast<std::size_t>(y) * source_.width];
-    std::uint32_t* wide = &wide_[static_cast<std::size_t>(y) * width];
+    const Pixel* row = &in[static_cast<std::size_t>(y) * source_.width];
+    Pixel* across = &wide[static_cast<std::size_t>(y) * width];
     if (columnsNearest_) {
-      for (std::size_t x = left; x < left + columns; ++x) wide[x] = row[columns_[x].first];
+      for (std::size_t x = left; x < left + columns; ++x) across[x] = row[columns_[x].first];
     } else {
       for (std::size_t x = left; x < left + columns; ++x) {
         const Tap t = columns_[x];
-        wide[x] = BlendPixel(row[t.first], row[t.second], t.weight);
+        across[x] = BlendPixel(row[t.first], row[t.second], t.weight);
       }
     }
   }
   // Down: each output row from one or two of the rows scaled across.
   for (int y = area.y; y < area.y + area.height; ++y) {
     const Tap t = rows_[static_cast<std::size_t>(y)];
-    std::uint32_t* target = &out[static_cast<std::size_t>(y) * pitch + left];
-    const std::uint32_t* first = &wide_[static_cast<std::size_t>(t.first) * width + left];
+    Pixel* target = &out[static_cast<std::size_t>(y) * pitch + left];
+    const Pixel* first = &wide[static_cast<std::size_t>(t.first) * width + left];
     if (t.weight == 0) {
-      std::memcpy(target, first, columns * sizeof(std::uint32_t));
+      std::memcpy(target, first, columns * sizeof(Pixel));
     } else {
-      const std::uint32_t* second = &wide_[static_cast<std::size_t>(t.second) * width + left];
+      const Pixel* second = &wide[static_cast<std::size_t>(t.second) * width + left];
       BlendBytes(reinterpret_cast<const std::uint8_t*>(first),
                  reinterpret_cast<const std::uint8_t*>(second), t.weight,
-                 reinterpret_cast<std::uint8_t*>(target), columns * sizeof(std::uint32_t));
+                 reinterpret_cast<std::uint8_t*>(target), columns * sizeof(Pixel));
     }
   }
 }

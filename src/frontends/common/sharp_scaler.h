@@ -38,6 +38,8 @@ class SharpScaler {
 
   // `in` holds source().width x source().height pixels, `out` target().width x target().height.
   void Scale(std::span<const std::uint32_t> in, std::span<std::uint32_t> out);
+  // The same for one channel of a byte a pixel (a plane of a video picture).
+  void Scale(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
   // Only the output pixels in `area` (within the target), exactly as Scale gives them; `out`
   // holds the target's rows `pitch` pixels apart. A picture that changed in a few places is
   // brought up to date with the areas OutputAreaOf names.
@@ -61,8 +63,14 @@ class SharpScaler {
   // For each source column and row, the first and last output column or row that takes it.
   std::vector<std::pair<int, int>> columnReach_;
   std::vector<std::pair<int, int>> rowReach_;
-  bool columnsNearest_ = false;      // every column takes one source pixel whole
-  std::vector<std::uint32_t> wide_;  // the source rows scaled across, source rows x target width
+  bool columnsNearest_ = false;  // every column takes one source pixel whole
+  // The source rows scaled across, source rows x target width.
+  std::vector<std::uint32_t> wide_;
+  std::vector<std::uint8_t> wideBytes_;
+
+  template <typename Pixel>
+  void ScalePixels(std::span<const Pixel> in, PictureRect area, std::span<Pixel> out,
+                   std::size_t pitch, std::vector<Pixel>& wide);
 };
 
 // One picture scaled once (screenshots).

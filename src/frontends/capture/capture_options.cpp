@@ -1,0 +1,222 @@
+// The capture's command line: one table gives the parser and the usage, then the checks of the
+// options that go together or not.
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "frontends/capture/capture.h"
+#include "frontends/capture/capture_audio.h"
+#include "frontends/capture/capture_folder.h"
+#include "frontends/capture/video_encoder.h"
+#include "frontends/common/command_line.h"
+#include "frontends/common/version.h"
+#include "pc/pc.h"
+#include "pc/vga.h"
+
+namespace velquint {
+namespace {
+
+constexpr CommandLineProgram kCaptureProgram{
+    .name = "velquint-capture",
+    .synopsis = "--out DIR [OPTION]...",
+    .summary =
+        "Runs the demo on a virtual clock, much faster than real time, and records it in DIR.",
+    .version = kVelquintVersion,
+};
+
+// The longest time a capture takes: about 30 years of virtual time.
+constexpr std::int64_t kLongestMs = 1'000'000'000'000;
+constexpr std::uint32_t kMostFps = 240;
+constexpr int kSmallestVideoSide = 16;
+constexpr int kLargestVideoSide = 8192;
+// A scripted run's length beyond its key: the title cards before the rain and the shutdown
+// after the key take about 21 s; this bounds them generously.
+constexpr std::int64_t kScriptedRunMarginMs = 60000;
+constexpr std::int64_t kMsPerSecond = 1000;
+
+bool TakeMs(std::string_view value, std::int64_t& ms) {
+  return ParseWholeNumber(value, ms) && ms >= 0 && ms <= kLongestMs;
+}
+
+template <typename Enum, std::size_t n>
+bool TakeName(std::string_view value, const std::array<std::pair<std::string_view, Enum>, n>& names,
+              Enum& chosen) {
+  for (const auto& [name, e] : names) {
+    if (name == value) {
+      chosen = e;
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr std::array<std::pair<std::string_view, FrameFormat>, 3> kFrameFormats{
+    {{"png", FrameFormat::kPng}, {"raw", FrameFormat::kRaw}, {"none", FrameFormat::kNone}}};
+constexpr std::array<std::pair<std::string_view, FrameTiming>, 2> kFrameTimings{
+    {{"refresh", FrameTiming::kRefresh}, {"wait", FrameTiming::kWait}}};
+
+// "960x720" (even sides, as 4:2:0 video needs) or "native".
+bool TakeVideoSize(std::string_view value, VideoSize& size) {
+  if (value == "native") {
+    size = {true, {kScreenWidth, kScreenHeight}};
+    return true;
+  }
+  const auto x = value.find('x');
+  int width = 0;
+  int height = 0;
+  if (x == std::string_view::npos || !ParseWholeNumber(value.substr(0, x), width) ||
+      !ParseWholeNumber(value.substr(x + 1), height)) {
+    return false;
+  }
+  const auto fits = [](int side) {
+    return side >= kSmallestVideoSide && side <= kLargestVideoSide && side % 2 == 0;
+  };
+  size = {false, {width, height}};
+  return fits(width) && fits(height);
+}
+
+// What the options were given as, beyond their values.
+struct Given {
+  bool out = false;
+  bool frames = false;
+  bool fps = false;
+  bool size = false;
+};
+
+// The capture's options, filling `o`; the usage text is made from the same table.
+std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& given) {
+  return {
+      {"out", "DIR", "the folder to write to (required)",
+       [&](std::string_view v) {
+         o.outDir = std::filesystem::path(v);
+         given.out = true;
+         return !v.empty();
+       }},
+      {"force", "", "remove an earlier capture's files from DIR; replace an existing video",
+       [&](std::string_view) { return o.force = true; }},
+      {"seed", "N", "fix the random generator (default: the time of day)",
+       [&](std::string_view v) { return ParseWholeNumber(v, o.seed.emplace()); }},
+      {"key-after-passes", "N", "press a key before the key check of rain pass N",
+       [&](std::string_view v) {
+         return ParseWholeNumber(v, o.keyAfterPasses.emplace()) && *o.keyAfterPasses >= 1;
+       }},
+      {"key-at", "MS", "press a key at virtual time MS",
+       [&](std::string_view v) { return TakeMs(v, o.keyAtMs.emplace()); }},
+      {"stop-at", "MS",
+       "end the run at virtual time MS, exit code 124 (default 120000 without a key)",
+       [&](std::string_view v) { return TakeMs(v, o.stopAtMs.emplace()); }},
+      {"frames", "png|raw|none", "frame files in DIR/frames/ (default png; none with --video)",
+       [&](std::string_view v) {
+         given.frames = true;
+         return TakeName(v, kFrameFormats, o.frames);
+       }},
+      {"frames-on", "refresh|wait", "a frame at every refresh (default) or at every wait",
+       [&](std::string_view v) { return TakeName(v, kFrameTimings, o.framesOn); }},
+      {"every", "N", "keep every Nth frame file",
+       [&](std::string_view v) { return ParseWholeNumber(v, o.every) && o.every >= 1; }},
+      {"fps", "N", "frames a second of virtual time (default 70, the refresh; 60 for the web)",
+       [&](std::string_view v) {
+         given.fps = true;
+         return ParseWholeNumber(v, o.fps) && o.fps >= 1 && o.fps <= kMostFps;
+       }},
+      {"trace", "", "write DIR/trace.txt, a line per wait, pass, mode and the exit",
+       [&](std::string_view) { return o.trace = true; }},
+      {"wav", "", "write DIR/music.wav, the music as mixed",
+       [&](std::string_view) { return o.wav = true; }},
+      {"video", "FILE", "encode the frames and the music into FILE with ffmpeg (.mp4 or .mkv)",
+       [&](std::string_view v) {
+         o.video = std::filesystem::path(v);
+         return !v.empty();
+       }},
+      {"size", "WxH|native", "the video's size (default 960x720; native: 320x200 at 4:3)",
+       [&](std::string_view v) {
+         given.size = true;
+         return TakeVideoSize(v, o.videoSize);
+       }},
+      {"lossless", "", "a lossless video: FFV1 and FLAC in Matroska (.mkv)",
+       [&](std::string_view) { return o.lossless = true; }},
+      {"quiet", "", "no progress on standard error",
+       [&](std::string_view) { return o.quiet = true; }},
+  };
+}
+
+// The latest virtual time the run can reach, for the checks made before it starts.
+std::int64_t LongestRunMs(const CaptureOptions& o) {
+  if (const auto stop = StopMs(o)) return *stop;
+  if (o.keyAtMs) return *o.keyAtMs + kScriptedRunMarginMs;
+  return static_cast<std::int64_t>(*o.keyAfterPasses) * kMsPerSecond / kRainPassesPerSecond +
+         kScriptedRunMarginMs;
+}
+
+// Why options that were each taken cannot go together, or "".
+std::string Conflict(const CaptureOptions& o, const Given& given) {
+  if (!given.out) return "--out DIR is required";
+  if (o.keyAfterPasses && o.keyAtMs) {
+    return "--key-after-passes and --key-at cannot be used together";
+  }
+  if (o.keyAtMs && o.stopAtMs && *o.keyAtMs >= *o.stopAtMs) {
+    return "--key-at " + std::to_string(*o.keyAtMs) + " is not before --stop-at " +
+           std::to_string(*o.stopAtMs) + ": the key would never be pressed";
+  }
+  if (given.fps && o.framesOn == FrameTiming::kWait) {
+    return "--fps sets the frames of the refresh: it cannot be used with --frames-on wait";
+  }
+  if (o.video) {
+    if (o.framesOn == FrameTiming::kWait) {
+      return "--video takes the frames of the refresh: it cannot be used with --frames-on wait";
+    }
+    if (o.every != 1) {
+      return "--video takes every frame: it cannot be used with --every (use --fps for fewer)";
+    }
+    if (o.lossless && !IsMatroskaName(*o.video)) {
+      return "--lossless writes Matroska: name the video FILE.mkv";
+    }
+  } else if (given.size || o.lossless) {
+    return std::string(given.size ? "--size" : "--lossless") + " is for --video";
+  }
+  if (o.wav) {
+    const auto bytes = static_cast<long double>(LongestRunMs(o)) * kDemoAudioFormat.rateHz *
+                       kDemoAudioFormat.BytesPerFrame() / kMsPerSecond;
+    if (bytes > static_cast<long double>(kWavDataLimit)) {
+      return "--wav: a run of up to " + std::to_string(LongestRunMs(o)) +
+             " ms has more music than the 4 GB a WAV file can hold (about 13 hours): stop it "
+             "sooner with --stop-at";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::int64_t> StopMs(const CaptureOptions& options) {
+  if (options.stopAtMs) return options.stopAtMs;
+  if (options.keyAtMs || options.keyAfterPasses) return std::nullopt;
+  return kDefaultStopMs;
+}
+
+std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::string_view> args,
+                                                      std::ostream& out, std::ostream& err) {
+  CaptureOptions options;
+  Given given;
+  const auto table = CaptureOptionTable(options, given);
+  const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, out, err);
+  if (parsed.exitCode) return *parsed.exitCode;
+  const auto refuse = [&](std::string_view message) {
+    return ReportUsageError(kCaptureProgram, table, message, err);
+  };
+  if (const std::string conflict = Conflict(options, given); !conflict.empty()) {
+    return refuse(conflict);
+  }
+  // A video needs no frame files: they are written only when asked for.
+  if (options.video && !given.frames) options.frames = FrameFormat::kNone;
+  if (options.video && FindProgram("ffmpeg").empty()) {
+    return refuse(
+        "--video needs ffmpeg, which is not on the PATH (Debian: apt-get install ffmpeg)");
+  }
+  std::string error;
+  if (!PrepareCaptureFolder(options, error)) return refuse(error);
+  return options;
+}
+
+}  // namespace velquint

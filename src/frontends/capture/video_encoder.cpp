@@ -1,0 +1,351 @@
+#include "frontends/capture/video_encoder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+extern char** environ;
+
+namespace velquint {
+namespace {
+
+// ffmpeg reads the music from this descriptor, the frames from its standard input.
+constexpr int kAudioDescriptor = 3;
+// Descriptors at or above this are clear of 0..3 when they are moved into place.
+constexpr int kFirstHighDescriptor = 10;
+constexpr int kPipeBytes = 1 << 20;
+// ffmpeg takes a frame in milliseconds; this long without taking anything means it is stuck.
+constexpr int kStuckMs = 60000;
+// Packets each of ffmpeg's input threads may hold: a few frames (of megabytes each), and the
+// music in small packets.
+constexpr char kVideoQueue[] = "64";
+constexpr char kAudioQueue[] = "1024";
+// x264's speed against size: the sharp pictures of the demo compress well even so.
+constexpr char kPreset[] = "veryfast";
+// ffmpeg has taken this many frames: it reads on its own threads now.
+constexpr std::uint64_t kFlowingFrames = 2;
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
+// A pipe whose ends are both close-on-exec and clear of the descriptors ffmpeg is given.
+bool HighPipe(int& readEnd, int& writeEnd) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  readEnd = fcntl(ends[0], F_DUPFD_CLOEXEC, kFirstHighDescriptor);
+  writeEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, kFirstHighDescriptor);
+  close(ends[0]);
+  close(ends[1]);
+  if (readEnd < 0 || writeEnd < 0) return false;
+  fcntl(writeEnd, F_SETPIPE_SZ, kPipeBytes);  // a larger buffer if the system allows it
+  return fcntl(writeEnd, F_SETFL, O_NONBLOCK) == 0;
+}
+
+std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::string& output) {
+  const std::string size = std::to_string(s.size.width) + "x" + std::to_string(s.size.height);
+  const std::string aspect =
+      "setsar=" + std::to_string(s.sampleAspectWidth) + "/" + std::to_string(s.sampleAspectHeight);
+  std::vector<std::string> a = {
+      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats", "-xerror", "-y",
+      // The frames, already at their size and in their colours.
+      "-f", "rawvideo", "-pix_fmt", s.pixelFormat, "-video_size", size, "-framerate",
+      std::to_string(s.fps), "-thread_queue_size", kVideoQueue, "-probesize", "32",
+      "-analyzeduration", "0", "-i", "pipe:0",
+      // The music, exactly as mixed.
+      "-f", s.audio.sixteenBit ? "s16le" : "u8", "-ar", std::to_string(s.audio.rateHz), "-ac",
+      std::to_string(s.audio.channels), "-thread_queue_size", kAudioQueue, "-probesize", "32",
+      "-analyzeduration", "0", "-i", "pipe:" + std::to_string(kAudioDescriptor), "-map", "0:v:0",
+      "-map", "1:a:0"};
+  const auto add = [&](std::initializer_list<std::string> more) {
+    a.insert(a.end(), more.begin(), more.end());
+  };
+  if (s.lossless) {
+    // FFV1 keeps the RGB pixels exactly; FLAC the samples.
+    add({"-vf", aspect, "-c:v", "ffv1", "-level", "3", "-slices", "24", "-slicecrc", "1", "-g", "1",
+         "-c:a", "flac"});
+  } else {
+    // H.264 in the colours players expect of HD video: BT.709, limited range, 4:2:0, as the
+    // planes were made.
+    add({"-vf", aspect, "-c:v", "libx264", "-preset", kPreset, "-crf", "18"});
+    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    add({"-color_range", "tv", "-c:a", "aac", "-b:a", "192k"});
+  }
+  if (IsMatroskaName(s.path)) {
+    add({"-f", "matroska"});
+  } else {
+    add({"-movflags", "+faststart", "-f", "mp4"});
+  }
+  a.push_back(output);
+  return a;
+}
+
+}  // namespace
+
+bool IsMatroskaName(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".mkv";
+}
+
+std::string FindProgram(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+VideoEncoder::~VideoEncoder() {
+  if (started()) Abandon();
+}
+
+bool VideoEncoder::Fail(const std::string& message) {
+  failure_->Note(message);
+  Abandon();
+  return false;
+}
+
+bool VideoEncoder::Start(const VideoSettings& settings, WriteFailure& failure) {
+  settings_ = settings;
+  failure_ = &failure;
+  const std::string program = FindProgram("ffmpeg");
+  if (program.empty()) {
+    failure.Note("cannot make " + settings.path.string() + ": ffmpeg is not on the PATH");
+    return false;
+  }
+  // A name of its own next to the video; ffmpeg overwrites the empty file.
+  std::string name = settings.path.string() + ".partial-XXXXXX";
+  const int placeholder = mkostemp(name.data(), O_CLOEXEC);
+  if (placeholder < 0) {
+    failure.NoteErrno(name, errno);
+    return false;
+  }
+  // As any new file would be made: readable by all unless the umask says otherwise.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(placeholder, 0666 & ~mask);
+  close(placeholder);
+  partial_ = name;
+
+  int videoRead = -1;
+  int audioRead = -1;
+  int messagesWrite = -1;
+  if (!HighPipe(videoRead, videoFd_) || !HighPipe(audioRead, audioFd_) ||
+      !HighPipe(messagesFd_, messagesWrite)) {
+    const int error = errno;
+    for (const int fd : {videoRead, audioRead, messagesWrite}) {
+      if (fd >= 0) close(fd);
+    }
+    return Fail("cannot start ffmpeg: " + Reason(error));
+  }
+  fcntl(messagesFd_, F_SETFL, O_NONBLOCK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, videoRead, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, audioRead, kAudioDescriptor);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, messagesWrite, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A group of its own: Ctrl+C reaches the capture, which then finishes the video with ffmpeg.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigaddset(&signals, SIGPIPE);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  const auto arguments = FfmpegArguments(settings, partial_.string());
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const int spawned =
+      posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(videoRead);
+  close(audioRead);
+  close(messagesWrite);
+  if (spawned != 0) {
+    pid_ = -1;
+    return Fail("cannot start " + program + ": " + Reason(spawned));
+  }
+  return true;
+}
+
+bool VideoEncoder::Pump(std::span<const std::uint8_t> frame, Until until) {
+  std::size_t frameSent = 0;
+  for (;;) {
+    // The frames held at the start go first, in order.
+    const std::uint8_t* video = nullptr;
+    std::size_t videoLeft = 0;
+    if (!held_.empty()) {
+      video = held_.front().data() + heldSent_;
+      videoLeft = held_.front().size() - heldSent_;
+    } else {
+      video = frame.data() + frameSent;
+      videoLeft = frame.size() - frameSent;
+    }
+    const std::size_t audioLeft = audioPending_.size() - audioSent_;
+    const bool done = (until == Until::kFewHeld && held_.size() <= kMostHeldFrames / 2) ||
+                      (until == Until::kFrameSent && videoLeft == 0) ||
+                      (until == Until::kAllSent && videoLeft == 0 && audioLeft == 0);
+    if (done || (videoLeft == 0 && audioLeft == 0)) break;
+    pollfd fds[3] = {{videoFd_, static_cast<short>(videoLeft > 0 ? POLLOUT : 0), 0},
+                     {audioFd_, static_cast<short>(audioLeft > 0 ? POLLOUT : 0), 0},
+                     {messagesFd_, POLLIN, 0}};
+    const int ready = poll(fds, 3, until == Until::kNothingWritable ? 0 : kStuckMs);
+    if (ready < 0 && errno == EINTR) continue;  // a stop signal: acted on after this frame
+    if (ready == 0 && until == Until::kNothingWritable) break;
+    if (ready <= 0) return Fail("ffmpeg stopped taking the frames of " + settings_.path.string());
+    // With -loglevel error, anything ffmpeg says is a fault: it may then wait for more input
+    // before it ends, so it is stopped at once.
+    if (fds[2].revents != 0 && ForwardMessages()) return Broken();
+    if (((fds[0].revents | fds[1].revents) & (POLLERR | POLLHUP)) != 0) return Broken();
+    if ((fds[0].revents & POLLOUT) != 0) {
+      const ssize_t n = write(videoFd_, video, videoLeft);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return Broken();
+      const auto written = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+      videoWritten_ += written;
+      if (!held_.empty()) {
+        heldSent_ += written;
+        if (heldSent_ == held_.front().size()) {
+          held_.pop_front();
+          heldSent_ = 0;
+        }
+      } else {
+        frameSent += written;
+      }
+    }
+    if ((fds[1].revents & POLLOUT) != 0) {
+      const ssize_t n = write(audioFd_, audioPending_.data() + audioSent_, audioLeft);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return Broken();
+      audioSent_ += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    }
+  }
+  // What ffmpeg has taken is dropped now and then, not at every write.
+  if (audioSent_ > kPipeBytes) {
+    audioPending_.erase(audioPending_.begin(),
+                        audioPending_.begin() + static_cast<std::ptrdiff_t>(audioSent_));
+    audioSent_ = 0;
+  }
+  return true;
+}
+
+bool VideoEncoder::Broken() {
+  return Fail("cannot write " + settings_.path.string() + ": ffmpeg failed, as it says above");
+}
+
+bool VideoEncoder::ForwardMessages() {
+  char text[4096];
+  bool said = false;
+  for (;;) {
+    const ssize_t n = read(messagesFd_, text, sizeof text);
+    if (n <= 0) break;
+    said = true;
+    if (write(STDERR_FILENO, text, static_cast<std::size_t>(n)) < 0) break;
+  }
+  return said;
+}
+
+bool VideoEncoder::WriteFrame(std::span<const std::uint8_t> bytes) {
+  if (!started()) return false;
+  if (flowing_) return Pump(bytes, Until::kFrameSent);
+  // ffmpeg first reads a little of each input in turn, the music after the first frame: until it
+  // reads both on threads of its own, a frame waiting for it must not keep the music from it.
+  held_.emplace_back(bytes.begin(), bytes.end());
+  if (!Pump({}, held_.size() > kMostHeldFrames ? Until::kFewHeld : Until::kNothingWritable)) {
+    return false;
+  }
+  int inPipe = 0;
+  if (ioctl(videoFd_, FIONREAD, &inPipe) == 0 &&
+      videoWritten_ >= static_cast<std::uint64_t>(inPipe) + kFlowingFrames * bytes.size()) {
+    flowing_ = true;
+  }
+  return true;
+}
+
+bool VideoEncoder::WriteAudio(std::span<const std::uint8_t> bytes) {
+  // Before the start (the music mixed ahead of the first frame) the samples wait here.
+  audioPending_.insert(audioPending_.end(), bytes.begin(), bytes.end());
+  return true;
+}
+
+bool VideoEncoder::Wait() {
+  if (!started()) return false;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool VideoEncoder::Finish() {
+  if (!started()) return false;
+  if (!Pump({}, Until::kAllSent)) return false;
+  close(videoFd_);
+  close(audioFd_);
+  videoFd_ = audioFd_ = -1;
+  // Its last words until it ends.
+  pollfd messages{messagesFd_, POLLIN, 0};
+  while (poll(&messages, 1, kStuckMs) > 0 || errno == EINTR) {
+    char text[4096];
+    const ssize_t n = read(messagesFd_, text, sizeof text);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    if (n > 0 && write(STDERR_FILENO, text, static_cast<std::size_t>(n)) < 0) break;
+  }
+  if (!Wait())
+    return Fail("cannot write " + settings_.path.string() + ": ffmpeg failed, as it says above");
+  std::error_code ec;
+  std::filesystem::rename(partial_, settings_.path, ec);
+  if (ec) {
+    failure_->NoteErrno(settings_.path, ec.value());
+    std::filesystem::remove(partial_, ec);
+    return false;
+  }
+  partial_.clear();
+  return true;
+}
+
+void VideoEncoder::Abandon() {
+  for (int* fd : {&videoFd_, &audioFd_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+  if (started()) {
+    kill(pid_, SIGTERM);
+    Wait();
+  }
+  if (messagesFd_ >= 0) {
+    ForwardMessages();
+    close(messagesFd_);
+    messagesFd_ = -1;
+  }
+  if (!partial_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(partial_, ec);
+    partial_.clear();
+  }
+}
+
+}  // namespace velquint

@@ -1,0 +1,88 @@
+// The capture's video: ffmpeg started without a shell, the frames piped to it as raw pictures
+// and the music as raw samples on a second pipe, written into a temporary file next to the
+// video that takes the video's name only once ffmpeg has finished it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "frontends/capture/capture_files.h"
+#include "frontends/common/sharp_scaler.h"
+#include "music/audio_output.h"
+
+namespace velquint {
+
+struct VideoSettings {
+  std::filesystem::path path;
+  PictureSize size;
+  std::string pixelFormat;    // ffmpeg's name for the frames' bytes
+  int sampleAspectWidth = 1;  // the shape of a pixel: 5:6 for 320x200 shown at 4:3
+  int sampleAspectHeight = 1;
+  std::uint32_t fps = 70;
+  bool lossless = false;
+  AudioFormat audio;
+};
+
+// A .mkv name is Matroska; every other name gets MP4.
+bool IsMatroskaName(const std::filesystem::path& path);
+
+// The path of `program` found on PATH; empty when it is not there.
+std::string FindProgram(const std::string& program);
+
+class VideoEncoder {
+ public:
+  // At the start, frames ffmpeg has not taken wait in memory, up to this many.
+  static constexpr std::size_t kMostHeldFrames = 64;
+
+  VideoEncoder() = default;
+  ~VideoEncoder();
+  VideoEncoder(const VideoEncoder&) = delete;
+  VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+  bool Start(const VideoSettings& settings, WriteFailure& failure);
+  bool started() const { return pid_ > 0; }
+
+  // One picture of size.width x size.height in the pixel format.
+  bool WriteFrame(std::span<const std::uint8_t> bytes);
+  // Samples in the settings' audio format; kept until ffmpeg takes them, never blocking it.
+  bool WriteAudio(std::span<const std::uint8_t> bytes);
+
+  // Ends both streams, waits for ffmpeg and gives the file its name; false (with the failure
+  // noted) when ffmpeg did not finish it, and then no file is left under either name.
+  bool Finish();
+  // After a failure elsewhere: stops ffmpeg and removes what it wrote.
+  void Abandon();
+
+ private:
+  enum class Until { kNothingWritable, kFewHeld, kFrameSent, kAllSent };
+  // The held frames, then `frame`, and the music, to both pipes as they take them, until `until`.
+  bool Pump(std::span<const std::uint8_t> frame, Until until);
+  bool Fail(const std::string& message);
+  bool Broken();
+  // Copies what ffmpeg said to standard error; true when it said anything.
+  bool ForwardMessages();
+  bool Wait();
+
+  VideoSettings settings_;
+  WriteFailure* failure_ = nullptr;
+  std::filesystem::path partial_;
+  pid_t pid_ = -1;
+  int videoFd_ = -1;
+  int audioFd_ = -1;
+  int messagesFd_ = -1;  // ffmpeg's standard error
+  std::vector<std::uint8_t> audioPending_;
+  std::size_t audioSent_ = 0;
+  // Until ffmpeg reads on threads of its own, the frames it has not taken yet.
+  bool flowing_ = false;
+  std::deque<std::vector<std::uint8_t>> held_;
+  std::size_t heldSent_ = 0;
+  std::uint64_t videoWritten_ = 0;
+};
+
+}  // namespace velquint

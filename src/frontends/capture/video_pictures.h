@@ -1,0 +1,61 @@
+// The video's pictures: each frame of the VGA at the video's size, sharp then smooth as the
+// window shows it; as the planes of 4:2:0 video in BT.709 colours (limited range) for H.264, or
+// as 0xRRGGBB words for a lossless file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "frontends/common/frame_picture.h"
+#include "frontends/common/sharp_scaler.h"
+#include "pc/vga.h"
+
+namespace velquint {
+
+// One palette entry in BT.709 limited range: Y 16..235, Cb and Cr 16..240.
+struct VideoColour {
+  std::uint8_t y = 16;
+  std::uint8_t cb = 128;
+  std::uint8_t cr = 128;
+  friend bool operator==(const VideoColour&, const VideoColour&) = default;
+};
+VideoColour Bt709Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+class VideoPictures {
+ public:
+  // `size` has even sides.
+  VideoPictures(PictureSize size, bool rgb);
+
+  // ffmpeg's name of the pixel format Make gives.
+  std::string_view PixelFormat() const { return rgb_ ? "bgr0" : "yuv420p"; }
+
+  // The frame's bytes for ffmpeg. The same picture again is not made again.
+  std::span<const std::uint8_t> Make(const FramePicture& picture, const PaletteBuffer& dac);
+
+ private:
+  struct Scalers {
+    SharpScaler full;
+    SharpScaler half;  // the chroma planes, half as wide and high
+  };
+  Scalers& ScalersFor(PictureSize source);
+  void MakeRgb(const FramePicture& picture, const PaletteBuffer& dac, Scalers& scalers);
+  void MakePlanes(const FramePicture& picture, const PaletteBuffer& dac, Scalers& scalers);
+
+  PictureSize size_;
+  bool rgb_;
+  Scalers graphics_;
+  Scalers text_;
+  std::vector<std::uint32_t> sourceRgb_;
+  std::vector<std::uint8_t> sourcePlanes_[3];
+  std::vector<std::uint32_t> rgb_out_;
+  std::vector<std::uint8_t> bytes_;
+  // The last picture made, to know it again.
+  bool made_ = false;
+  PictureSize lastSize_{};
+  PaletteBuffer lastDac_{};
+  std::vector<std::uint8_t> lastPixels_;
+};
+
+}  // namespace velquint
