@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the demo from build/, where the song is.
+# Sets up, builds what running needs (the programs and the song, not the tests, benchmarks or
+# fuzzer) into build/, and runs the demo in the current folder; velquint finds the song next to
+# itself. Options go to velquint (./run.sh --help). Without a display the run is recorded
+# instead: a video when ffmpeg is there, else the frames.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" build
-cd "$root/build"
-if ./velquint "$@"; then
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build" -j "$(nproc)" --target velquint velquint-capture velquint_song
+
+record() {
+  local out="$build/capture"
+  rm -rf "$out"
+  if command -v ffmpeg > /dev/null; then
+    echo "run: no display; recording the demo as a video with velquint-capture" >&2
+    "$build/velquint-capture" --out "$out" --key-at 30000 --video "$out/velquint.mp4" > /dev/null
+    echo "$out/velquint.mp4"
+  else
+    echo "run: no display and no ffmpeg; recording the demo's frames with velquint-capture" >&2
+    "$build/velquint-capture" --out "$out" --key-at 30000 > /dev/null
+    echo "$out/frames"
+  fi
+}
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${SDL_VIDEODRIVER:-}" ]]; then
+  record
   exit 0
-else
-  code=$?
 fi
-if [[ $code -eq 2 ]]; then
-  echo "run: recording the demo with velquint-capture into build/capture instead" >&2
-  exec ./velquint-capture --out capture --force --key-at 30000
+code=0
+"$build/velquint" "$@" || code=$?
+# 2 without options: the display would not open (with options it may be a bad command line).
+if [[ $code -eq 2 && $# -eq 0 ]]; then
+  record
+  exit 0
 fi
 exit $code
