@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" -j "$(nproc)" --target velquint velquint-capture velquint_song
+cmake --build "$build" -j "$(nproc)" --target velquint velquint-capture velquint_song >&2
 
 record() {
   local out="$build/capture"
