@@ -2,9 +2,14 @@
 # Sets up, builds what running needs (the programs and the song, not the tests, benchmarks or
 # fuzzer) into build/, and runs the demo in the current folder; velquint finds the song next to
 # itself. Options go to velquint (./run.sh --help). Without a display the run is recorded
-# instead: a video when ffmpeg is there, else the frames.
+# instead: a video when ffmpeg is there, else the frames. With --web [PORT], builds the page and
+# serves it on http://127.0.0.1:8000/ (or PORT) instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ ${1:-} == --web ]]; then
+  "$root/scripts/web.sh" build
+  exec "$root/scripts/web.sh" serve "${2:-}"
+fi
 build="$root/build"
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

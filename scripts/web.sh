@@ -27,7 +27,8 @@ need_packages() {
   fi
 }
 
-# libxmp from Debian's source package, built for wasm32. apt reads a sources list of the build's
+# libxmp from Debian's source package, built for wasm32, small: no depackers or ProWizard (the
+# song is a plain S3M). apt reads a sources list of the build's
 # own and keeps its lists and downloads in build-web/.build/apt: the machine's apt is untouched.
 # apt checks the package against the archive's signed index as for any download.
 build_libxmp() {
@@ -45,7 +46,8 @@ build_libxmp() {
   local src="$apt/source/libxmp-${xmp_version%-*}"
   echo "web: building libxmp for wasm32" >&2
   (cd "$src" &&
-    emconfigure ./configure --disable-shared --enable-static --host=wasm32 --prefix="$prefix" \
+    CFLAGS=-Oz emconfigure ./configure --disable-shared --enable-static --host=wasm32 \
+      --disable-depackers --disable-prowizard --prefix="$prefix" \
       > "$work/libxmp-configure.log" 2>&1 &&
     emmake make -j "$(nproc)" > "$work/libxmp-make.log" 2>&1 &&
     emmake make install > /dev/null 2>&1)
@@ -78,6 +80,7 @@ build() {
 
 serve() {
   local port=${1:-8000}
+  need_packages python3
   [[ -f "$out/index.html" ]] || build
   echo "web: serving $out on http://127.0.0.1:$port/" >&2
   cd "$out"

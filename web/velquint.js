@@ -31,6 +31,7 @@ function startVelquint(createVelquint) {
     exitCode: null,
     startedAt: null,  // performance.now() when the start gesture came
     firstPictureAt: {},  // performance.now() of the first picture of each size
+    firstLitAt: null,  // and of the first picture in mode 13h that is not all black
     source,
     timePoint: null,
   };
@@ -71,10 +72,11 @@ function startVelquint(createVelquint) {
   let underruns = 0;
   let startReady = false;
 
-  async function openAudio() {
+  // Made before the gesture, so that the gesture only has to let it play: the browser keeps
+  // the context suspended until then.
+  async function prepareAudio() {
     try {
       const context = new AudioContext({ sampleRate: kMusicRateHz, latencyHint: 'interactive' });
-      const resumed = context.resume();
       await context.audioWorklet.addModule('audio-worklet.js');
       const node = new AudioWorkletNode(context, 'velquint-output', {
         numberOfInputs: 0,
@@ -92,13 +94,13 @@ function startVelquint(createVelquint) {
         underruns = message.underruns;
       };
       node.connect(context.destination);
-      await resumed;
-      audio = { context, node, recordingWanted: null };
+      return { context, node, recordingWanted: null };
     } catch (error) {
       console.warn(`velquint: no sound in this browser (${error.message})`);
-      audio = null;
+      return null;
     }
   }
+  const preparedAudio = options.stepped ? Promise.resolve(null) : prepareAudio();
 
   // Keys: queued here, taken by the demo when it looks.
   const keys = [];
@@ -118,7 +120,10 @@ function startVelquint(createVelquint) {
   function start() {
     velquint.startedAt = performance.now();
     velquint.state = 'running';
-    openAudio().then(() => {
+    preparedAudio.then((prepared) => {
+      audio = prepared;
+      if (audio) audio.context.resume();
+      velquint.soundReadyAt = performance.now();
       startReady = true;
     });
   }
@@ -204,6 +209,7 @@ function startVelquint(createVelquint) {
   const page = {
     options,
     started: () => startReady,
+    startedAt: () => velquint.startedAt,
     showPicture(rgba, width, height) {
       const key = `${width}x${height}`;
       if (!(key in velquint.firstPictureAt)) velquint.firstPictureAt[key] = performance.now();
@@ -214,6 +220,9 @@ function startVelquint(createVelquint) {
         layout();
       }
       picture.data.set(rgba);
+      if (velquint.firstLitAt === null && width === 320 && rgba.some((c, i) => i % 4 !== 3 && c)) {
+        velquint.firstLitAt = performance.now();  // the first title card's first light
+      }
       sourceContext.putImageData(picture, 0, 0);
       drawScreen();
     },

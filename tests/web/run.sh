@@ -31,4 +31,9 @@ fi
 export NODE_PATH="$work/node/node_modules"
 export VELQUINT_BUILD_DIR="$build"
 cd "$root/tests/web"
-exec timeout 1200 node --test --test-concurrency=1 ./*.test.cjs
+# One file at a time: the real-time page must not share the CPU with the stepped run.
+status=0
+for suite in ./*.test.cjs; do
+  timeout 900 node --test "$suite" || status=1
+done
+exit $status

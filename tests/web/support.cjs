@@ -49,11 +49,12 @@ async function servePage() {
   throw new Error(`scripts/web.sh serve did not answer on ${url}: ${stderr}`);
 }
 
-async function launchBrowser() {
+async function launchBrowser(extraArgs = []) {
   return puppeteer.launch({
     executablePath: process.env.VELQUINT_CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+      ...extraArgs],
   });
 }
 

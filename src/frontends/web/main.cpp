@@ -76,12 +76,10 @@ int main() {
     return RunDemoIn(pc, page, player);
   }
   Page page(false);
-  {
-    PageClock startClock(nullptr);
-    ShowStartScreen(page, startClock);
-  }
+  PageClock startClock(nullptr, emscripten_get_now());
+  const double startedAt = ShowStartScreen(page, startClock);
   PageAudio audio;
-  PageClock clock(&audio);  // the demo's time starts with the gesture
+  PageClock clock(&audio, startedAt);  // the demo's time starts with the gesture
   Pc pc;
   pc.clock = &clock;
   XmpPlayer player(audio);

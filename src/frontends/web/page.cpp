@@ -22,6 +22,7 @@ EM_JS(int, PageTakeKey, (char* name, int capacity, int* ctrl), {
   return 1;
 });
 EM_JS(int, PageStarted, (), { return Module.page.started() ? 1 : 0; });
+EM_JS(double, PageStartedAt, (), { return Module.page.startedAt(); });
 // Stops the demo at a time point until the page steps it on; `raw` is the frame's raw bytes.
 EM_JS(void, PageReachedTimePoint,
       (const char* kind, std::uint32_t value, double ms, const std::uint8_t* raw, int rawBytes), {
@@ -43,7 +44,7 @@ constexpr std::string_view kStartLine = "click or press a key to start";
 
 }  // namespace
 
-PageClock::PageClock(PageAudio* audio) : audio_(audio), startMs_(emscripten_get_now()) {}
+PageClock::PageClock(PageAudio* audio, double startMs) : audio_(audio), startMs_(startMs) {}
 
 PcTime PageClock::Now() const {
   return PcTime{static_cast<std::int64_t>((emscripten_get_now() - startMs_) * 3'000.0)};
@@ -131,7 +132,7 @@ void Page::TimePoint(Pc& pc, const char* kind, std::uint32_t value) {
   PageReachedTimePoint(kind, value, ToMilliseconds(now), raw_.data(), static_cast<int>(rawBytes));
 }
 
-void ShowStartScreen(Page& page, PageClock& clock) {
+double ShowStartScreen(Page& page, PageClock& clock) {
   Vga vga;
   ResetToTextMode(vga);
   for (const char c : kStartPrompt) TeletypeOutput(vga, c);
@@ -143,6 +144,7 @@ void ShowStartScreen(Page& page, PageClock& clock) {
     page.Present(vga, now);
     clock.SleepUntil(now + kPageFramePeriod);
   }
+  return PageStartedAt();
 }
 
 void KeepShowing(Page& page, const Vga& vga, PageClock& clock) {

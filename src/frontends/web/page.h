@@ -22,10 +22,10 @@ inline constexpr int kPageFrameHz = 60;
 // How often keys are looked at while no frame is due.
 inline constexpr PcTime kPageInputPollInterval = Milliseconds(10);
 
-// The page's clock: performance.now(), from when the demo starts.
+// The page's clock: performance.now(), from `startMs` on.
 class PageClock final : public Clock {
  public:
-  explicit PageClock(PageAudio* audio);
+  PageClock(PageAudio* audio, double startMs);
   PcTime Now() const override;
   void SleepUntil(PcTime t) override;
 
@@ -66,8 +66,9 @@ class Page final : public Display, public InputSource, public Observer {
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
 };
 
-// Shows the start screen and sleeps until the page's start gesture.
-void ShowStartScreen(Page& page, PageClock& clock);
+// Shows the start screen and sleeps until the page's start gesture; returns the gesture's time on
+// performance.now()'s clock, where the demo's time begins.
+double ShowStartScreen(Page& page, PageClock& clock);
 
 // Keeps the last picture on the canvas after the end, cursor blinking as in DOS.
 [[noreturn]] void KeepShowing(Page& page, const Vga& vga, PageClock& clock);
