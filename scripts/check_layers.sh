@@ -21,4 +21,5 @@ check demo 'SDL|xmp|frontends/|music/(xmp|silent|offline|audio)' 'SDL, libxmp, t
 check music 'SDL|demo/|effects/|assets/|frontends/' 'SDL, demo, effects, assets or the front ends'
 check frontends/common 'SDL|xmp' 'SDL or libxmp'
 check frontends/capture 'SDL' 'SDL'
+check frontends/web 'SDL|png' 'SDL or libpng (the page draws and plays by itself)'
 exit $status

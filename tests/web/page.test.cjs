@@ -65,6 +65,21 @@ test('a key starts the demo and is not a key for the demo', async () => {
   await page.screenshot({ path: path.join(screenshotDir, 'rain.png') });
 });
 
+test('Alt+Enter and F11 toggle fullscreen and are no keys for the demo', async () => {
+  const { page } = session;
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await web.waitInPage(page, () => document.fullscreenElement !== null, 5, 'fullscreen');
+  await page.keyboard.press('F11');
+  await web.waitInPage(page, () => document.fullscreenElement === null, 5, 'fullscreen left');
+  assert.equal(await fullscreen(), false);
+  await new Promise((r) => setTimeout(r, 2500));  // a key would have ended the rain by now
+  assert.equal(await page.evaluate(() => window.velquint.state), 'running');
+  assert.equal(await pictureSize(), '320x200', 'still the rain');
+});
+
 test('the worklet played the capture\'s music.wav, sample for sample, from the start', async () => {
   const { page } = session;
   const recording = web.runCapture(['--wav', '--frames', 'none', '--stop-at',
