@@ -132,8 +132,11 @@ TEST(Song, PlaysAMinuteAndAHalfOrMoreAudiblyWithoutClippingThenLoopsToItsFirstOr
   EXPECT_LE(seconds, 120.0);
   EXPECT_EQ(render.loopPosition, 0);
   EXPECT_EQ(render.loopRow, 0);
-  // Every five seconds has sound, and nothing reaches the ends of the 8-bit range.
+  // Every five seconds has sound, and nothing reaches the ends of the 8-bit range. After the
+  // build-up (24 s) the level moves: the middle has a softer stretch (a break) of its own.
   const std::size_t window = 5 * 2 * 45454;
+  double loudestAfterBuildUp = 0;
+  double softestAfterBuildUp = 1e9;
   for (std::size_t at = 0; at + window <= render.untilLoop.size(); at += window) {
     double sum = 0;
     for (std::size_t i = at; i < at + window; ++i) {
@@ -144,7 +147,12 @@ TEST(Song, PlaysAMinuteAndAHalfOrMoreAudiblyWithoutClippingThenLoopsToItsFirstOr
     const double rms = std::sqrt(sum / window);
     EXPECT_GT(rms, 6.0);
     EXPECT_LT(rms, 48.0);
+    if (at >= 25 * 2 * 45454) {
+      loudestAfterBuildUp = std::max(loudestAfterBuildUp, rms);
+      softestAfterBuildUp = std::min(softestAfterBuildUp, rms);
+    }
   }
+  EXPECT_GT(20 * std::log10(loudestAfterBuildUp / softestAfterBuildUp), 2.0) << "one level";
   EXPECT_EQ(std::count(render.untilLoop.begin(), render.untilLoop.end(), 0), 0);
   EXPECT_EQ(std::count(render.untilLoop.begin(), render.untilLoop.end(), 255), 0);
 }
