@@ -334,6 +334,22 @@ INSTANTIATE_TEST_SUITE_P(Endings, Linger,
                            return name;
                          });
 
+// Started with standard input closed, the program's next open descriptor would be 0: the X
+// connection or the song's file would be read as keys. It is /dev/null before anything opens.
+TEST_F(Window, AClosedStandardInputIsNullOnceTheWindowIsOpen) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  StartDemo(Environment(x), -1);
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+  std::error_code ec;
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(demo_.pid()) + "/fd/0", ec), "/dev/null")
+      << ec.message();
+  PressKey(x, id, "space");  // waits in the titles, ends the rain at its first pass
+  ASSERT_TRUE(AwaitCredits()) << Stderr();
+  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();  // the end of /dev/null: no linger
+}
+
 TEST_F(Window, StopSignalsAndACloseRequestEndTheProgramAtOnce) {
   struct Case {
     const char* name;

@@ -50,8 +50,8 @@ class Spawned {
   Spawned& operator=(const Spawned&) = delete;
   ~Spawned() { Stop(); }
 
-  // Runs `argv` in `dir` with standard input from `stdinFd`, output into `out` and `err`, and
-  // the environment changed by `env` ("NAME=value" sets, "NAME" alone unsets).
+  // Runs `argv` in `dir` with standard input from `stdinFd` (closed when negative), output into
+  // `out` and `err`, and the environment changed by `env` ("NAME=value" sets, "NAME" alone unsets).
   void Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdinFd,
              const std::filesystem::path& dir, const std::filesystem::path& out,
              const std::filesystem::path& err) {
@@ -59,9 +59,18 @@ class Spawned {
     pid_ = fork();
     if (pid_ != 0) return;
     if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(stdinFd, STDIN_FILENO);
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outFd < 0 || errFd < 0) _exit(126);
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    if (outFd > STDERR_FILENO) close(outFd);
+    if (errFd > STDERR_FILENO) close(errFd);
+    if (stdinFd < 0) {
+      close(STDIN_FILENO);  // last, so that no open above takes descriptor 0
+    } else {
+      dup2(stdinFd, STDIN_FILENO);
+    }
     for (const std::string& change : env) {
       const auto eq = change.find('=');
       if (eq == std::string::npos) {
@@ -78,6 +87,7 @@ class Spawned {
   }
 
   bool Running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void Signal(int signal) const {
     if (pid_ > 0) kill(pid_, signal);
   }
