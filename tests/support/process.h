@@ -96,13 +96,13 @@ inline ProcessResult RunIn(const std::filesystem::path& folder, const std::strin
   return result;
 }
 
-// Runs `work` in a child process that first becomes the user nobody when it was started as root
-// (root reads files whatever their mode). Gives what `work` returned; on failure the reason.
 struct ChildResult {
   bool ran = false;
-  std::string text;  // what `work` returned, or why it did not run
+  std::string text;  // what the work returned, or why it did not run
 };
 
+// Runs `work` in a child process that first becomes the user nobody when it was started as root
+// (root reads files whatever their mode). The child must not hang: nothing limits it.
 inline ChildResult InChildAsNobody(const std::function<std::string()>& work) {
   int fds[2];
   if (pipe(fds) != 0) return {false, "cannot make a pipe"};
