@@ -512,5 +512,35 @@ TEST(S3mLoad, ReadsOnlyWhatTheHeaderAddresses) {
   EXPECT_EQ(zeros.bytesRead, kS3mHeaderBytes);
 }
 
+// A file that fails to read part-way (an input error, not a short file) is unreadable, not a
+// module with something wrong in it.
+TEST(S3mLoad, AReadErrorPartWayIsRefusedAsUnreadable) {
+  class FailingSource final : public S3mSource {
+   public:
+    FailingSource(std::vector<std::uint8_t> bytes, std::size_t reads)
+        : bytes_(std::move(bytes)), memory_(bytes_), readsLeft_(reads) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool Read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+      if (readsLeft_ == 0) return !(failed_ = true);
+      --readsLeft_;
+      return memory_.Read(offset, out);
+    }
+    bool Failed() const override { return failed_; }
+
+   private:
+    std::vector<std::uint8_t> bytes_;
+    S3mMemorySource memory_;
+    std::size_t readsLeft_;
+    bool failed_ = false;
+  };
+  for (std::size_t reads : {1, 2, 3, 7}) {  // the tables, an instrument, a pattern, the sample
+    SCOPED_TRACE(reads);
+    FailingSource source(Fixture(), reads);
+    const S3mModule module = ReadS3m(source);
+    EXPECT_EQ(module.problem, "cannot be read");
+    EXPECT_TRUE(module.bytes.empty());
+  }
+}
+
 }  // namespace
 }  // namespace velquint
