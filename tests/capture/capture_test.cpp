@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_checks.h"
 #include "support/process.h"
 
 namespace velquint {
@@ -46,22 +47,38 @@ TEST_P(CaptureUsageTest, RefusesWithOneLineAndUsageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Capture, CaptureUsageTest,
-    ::testing::Values(BadCommandLine{"", "--out DIR is required"},
-                      BadCommandLine{"--out out --bogus", "unknown option '--bogus'"},
-                      BadCommandLine{"--out out --seed 12x", "bad value '12x' for --seed"},
-                      BadCommandLine{"--out out --seed -1", "bad value '-1' for --seed"},
-                      BadCommandLine{"--out out --key-after-passes 0", "--key-after-passes"},
-                      BadCommandLine{"--out out --key-at 1.5", "--key-at"},
-                      BadCommandLine{"--out out --key-at -5", "bad value '-5' for --key-at"},
-                      BadCommandLine{"--out out --stop-at -1", "bad value '-1' for --stop-at"},
-                      BadCommandLine{"--out out --trace=yes", "--trace takes no value"},
-                      BadCommandLine{"--out out extra", "unexpected argument 'extra'"},
-                      BadCommandLine{"--out out --stop-at", "--stop-at needs a value"},
-                      BadCommandLine{"--out out --frames gif", "bad value 'gif' for --frames"},
-                      BadCommandLine{"--out out --frames-on vsync", "--frames-on"},
-                      BadCommandLine{"--out out --every 0", "--every"},
-                      BadCommandLine{"--out out --key-at 5 --key-after-passes 5", "together"},
-                      BadCommandLine{"--out plain-file/out", "cannot write to 'plain-file/out'"}));
+    ::testing::Values(
+        BadCommandLine{"", "--out DIR is required"},
+        BadCommandLine{"--out out --bogus", "unknown option '--bogus'"},
+        BadCommandLine{"--out out --seed 12x", "bad value '12x' for --seed"},
+        BadCommandLine{"--out out --seed -1", "bad value '-1' for --seed"},
+        BadCommandLine{"--out out --key-after-passes 0", "--key-after-passes"},
+        BadCommandLine{"--out out --key-at 1.5", "--key-at"},
+        BadCommandLine{"--out out --key-at -5", "bad value '-5' for --key-at"},
+        BadCommandLine{"--out out --stop-at -1", "bad value '-1' for --stop-at"},
+        BadCommandLine{"--out out --trace=yes", "--trace takes no value"},
+        BadCommandLine{"--out out extra", "unexpected argument 'extra'"},
+        BadCommandLine{"--out out --stop-at", "--stop-at needs a value"},
+        BadCommandLine{"--out out --frames gif", "bad value 'gif' for --frames"},
+        BadCommandLine{"--out out --frames-on vsync", "--frames-on"},
+        BadCommandLine{"--out out --every 0", "--every"},
+        BadCommandLine{"--out out --key-at 5 --key-after-passes 5", "together"},
+        BadCommandLine{"--out plain-file/out", "cannot write to 'plain-file/out'"},
+        // A key the stop comes before would never be pressed.
+        BadCommandLine{"--out out --key-at 120000 --stop-at 120000",
+                       "--key-at 120000 is not before --stop-at 120000"},
+        // A video of every refresh, whatever the frame files are.
+        BadCommandLine{"--out out --video v.mp4 --every 2", "--video takes every frame"},
+        BadCommandLine{"--out out --video v.mp4 --frames-on wait",
+                       "--video takes the frames of the refresh"},
+        BadCommandLine{"--out out --fps 60 --frames-on wait", "--fps sets the frames"},
+        BadCommandLine{"--out out --fps 0", "bad value '0' for --fps"},
+        BadCommandLine{"--out out --video v.mp4 --lossless", "name the video FILE.mkv"},
+        BadCommandLine{"--out out --size 960x720", "--size is for --video"},
+        BadCommandLine{"--out out --video v.mp4 --size 961x720", "bad value '961x720' for --size"},
+        BadCommandLine{"--out out --video v.mp4 --size native2", "--size"},
+        // Past 4 GB a WAV header cannot say how long it is.
+        BadCommandLine{"--out out --wav --stop-at 50000000", "4 GB a WAV file can hold"}));
 
 TEST(Capture, HelpListsEveryOptionOnStandardOutput) {
   ScratchFolder folder;
@@ -110,14 +127,88 @@ TEST(Capture, TraceListsEveryTimePointAndStdoutIsTheDemosOwn) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "frames"));
 }
 
-TEST(Capture, StopAtEndsTheRunWith124AtThatTime) {
+// --stop-at ends the run at that very time whatever the frames follow; with a scripted key and no
+// --stop-at the run ends by the key, however late it comes.
+TEST(Capture, TheStopEndsTheRunAtItsTimeAndAScriptedRunAtItsKey) {
+  struct Case {
+    const char* args;
+    int code;
+    const char* lastTrace;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"--stop-at 5000 --frames none",                    124, "5000.000 exit 124"},
+      {"--stop-at 5000 --frames raw",                     124, "5000.000 exit 124"},
+      {"--stop-at 5000 --frames raw --frames-on wait",    124, "5000.000 exit 124"},
+      {"--key-at 130000 --frames none",                   0,   "134160.000 exit 0"},
+      {"--key-at 130000 --stop-at 130001 --frames none",  0,   "130001.000 exit 124"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchFolder folder;
+    const ProcessResult r = RunIn(folder.path(), kCapture + " --out out --trace " + c.args);
+    const bool stopped = std::string(c.lastTrace).ends_with("124");
+    EXPECT_EQ(r.exitCode, stopped ? 124 : c.code);
+    const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), c.lastTrace);
+    const auto frames = Lines(ReadFile(folder.path() / "out" / "frames.txt"));
+    for (const auto& f : frames) {
+      EXPECT_LT(std::stod(f.substr(f.find(' ') + 1)), 5000.0) << "a frame at or after the stop";
+    }
+  }
+}
+
+TEST(Capture, TheWavHeaderDescribesTheDemosFormat) {
   ScratchFolder folder;
   const ProcessResult r =
-      RunIn(folder.path(), kCapture + " --out out --stop-at 5000 --frames none --trace");
-  EXPECT_EQ(r.exitCode, 124);
-  const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
-  ASSERT_FALSE(trace.empty());
-  EXPECT_EQ(trace.back(), "5000.000 exit 124");
+      RunIn(folder.path(), kCapture + " --out out --frames none --wav --stop-at 1000");
+  ASSERT_EQ(r.exitCode, 124) << r.err;
+  const std::string wav = ReadFile(folder.path() / "out" / "music.wav");
+  ASSERT_EQ(wav.size(), 44u + 45454 * 2);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(testing::Le32(wav, 16), 16u) << "PCM's format block";
+  EXPECT_EQ(testing::Le16(wav, 20), 1u) << "PCM";
+  EXPECT_EQ(testing::Le16(wav, 22), 2u) << "stereo";
+  EXPECT_EQ(testing::Le32(wav, 24), 45454u) << "the rate";
+  EXPECT_EQ(testing::Le32(wav, 28), 45454u * 2) << "the byte rate";
+  EXPECT_EQ(testing::Le16(wav, 32), 2u) << "the block align";
+  EXPECT_EQ(testing::Le16(wav, 34), 8u) << "8-bit";
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(testing::Le32(wav, 40), 45454u * 2);
+  EXPECT_EQ(testing::Le32(wav, 4), wav.size() - 8);
+}
+
+// On a terminal the progress line is rewritten in place on standard error, and is cleared before
+// each of the demo's lines, so that no line of the demo shares the terminal's line with it.
+TEST(Capture, ProgressIsOnStandardErrorInPlaceAndNeverInTheDemosLines) {
+  if (std::system("command -v script > /dev/null") != 0) GTEST_SKIP() << "no script(1)";
+  ScratchFolder folder;
+  // script(1) gives the capture a terminal for both outputs and keeps what it showed.
+  const ProcessResult r =
+      RunIn(folder.path(), "script -qfec '" + kCapture +
+                               " --out out --frames png --key-at 25000' typescript > /dev/null");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string shown = ReadFile(folder.path() / "typescript");
+  EXPECT_NE(shown.find("\rvelquint-capture: "), std::string::npos) << "no progress line";
+  EXPECT_TRUE(std::regex_search(
+      shown, std::regex(R"(velquint-capture: [0-9.]+ s of 25\.0 s \([0-9]+%\), [0-9]+ frames)")))
+      << shown.substr(0, 400);
+  for (const char* line : {"Coded By Dorvalin", "GREAT Music By", " 'Rain Over Velquint'"}) {
+    const auto at = shown.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    // At the start of a line of its own: after a line break, or after the progress was cleared.
+    const bool own =
+        at == 0 || shown[at - 1] == '\n' || (at >= 4 && shown.compare(at - 4, 4, "\r\033[K") == 0);
+    EXPECT_TRUE(own) << line << " follows: " << shown.substr(at > 40 ? at - 40 : 0, 40);
+  }
+  // --quiet: none of it.
+  const ProcessResult quiet = RunIn(
+      folder.path(), "script -qfec '" + kCapture +
+                         " --out out2 --frames none --key-at 25000 --quiet' quiet > /dev/null");
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(ReadFile(folder.path() / "quiet").find("velquint-capture: "), std::string::npos);
 }
 
 TEST(Capture, KeyAtPressesAKeySeenByTheFirstKeyCheckAfterIt) {

@@ -62,7 +62,8 @@ class Progress {
         endMs_(StopMs(options) ? StopMs(options) : options.keyAtMs),
         passes_(options.keyAfterPasses.value_or(0)),
         started_(std::chrono::steady_clock::now()),
-        next_(started_ + (terminal_ ? kTerminalProgressInterval : kLogProgressInterval)) {}
+        // On a terminal at once, in a log only when the run has lasted a while.
+        next_(terminal_ ? started_ : started_ + kLogProgressInterval) {}
 
   void Update(PcTime now, std::uint32_t pass, std::size_t frames) {
     if (!enabled_) return;
@@ -219,8 +220,8 @@ class Capture final : public Display, public InputSource, public Observer {
   void OnModeSet(Pc& pc, std::uint8_t mode) override { TraceLine(pc, "mode " + ModeName(mode)); }
   void OnExit(Pc& pc, int code) override {
     TraceLine(pc, "exit " + std::to_string(code));
-    if (trace_.is_open()) trace_.Close();
-    if (frameList_.is_open()) frameList_.Close();
+    if (trace_.is_open()) trace_.Close(CutAfterLastLine);
+    if (frameList_.is_open()) frameList_.Close(CutAfterLastLine);
     progress_.Done(pc.clock->Now(), pc.rainPasses, FramesRecorded());
   }
 
@@ -297,8 +298,15 @@ class Capture final : public Display, public InputSource, public Observer {
       std::filesystem::remove(path, ec);
       return;
     }
+    // The line goes out with its frame: a frame the list cannot name is not kept.
+    if (!frameList_.Write(std::to_string(index) + ' ' + FormatMs(at) + ' ' + ModeName(vga.mode) +
+                          '\n') ||
+        !frameList_.Flush()) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      return;
+    }
     ++framesWritten_;
-    frameList_.Write(std::to_string(index) + ' ' + FormatMs(at) + ' ' + ModeName(vga.mode) + '\n');
   }
 
   bool WriteRaw(const Vga& vga, const std::filesystem::path& path) {

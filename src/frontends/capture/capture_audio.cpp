@@ -1,5 +1,7 @@
 #include "frontends/capture/capture_audio.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "frontends/capture/video_encoder.h"
@@ -8,6 +10,7 @@ namespace velquint {
 namespace {
 
 constexpr std::uint32_t kWavPcmFormat = 1;
+constexpr std::uint64_t kWavHeaderBytes = 44;
 
 void Le(std::array<std::uint8_t, 44>& h, std::size_t at, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -67,7 +70,16 @@ void CaptureMusic::Finish() {
   // Playback began (the output opened) but nothing was mixed yet: an empty WAV all the same.
   if (options_.wav && output_.Format().rateHz != 0) OpenWav();
   if (!wav_.is_open()) return;
-  if (wav_.WriteAt(0, WavHeader(output_.Format(), dataBytes_))) wav_.Close();
+  // The header describes the whole sample frames that reached the file, also after a failure.
+  const AudioFormat format = output_.Format();
+  wav_.Close([&](int fd, std::uint64_t size) {
+    const std::uint64_t frame = format.BytesPerFrame();
+    const std::uint64_t data =
+        size > kWavHeaderBytes ? (size - kWavHeaderBytes) / frame * frame : 0;
+    const auto header = WavHeader(format, data);
+    return ftruncate(fd, static_cast<off_t>(kWavHeaderBytes + data)) == 0 &&
+           pwrite(fd, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
+  });
 }
 
 }  // namespace velquint

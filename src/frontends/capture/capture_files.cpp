@@ -1,5 +1,8 @@
 #include "frontends/capture/capture_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +20,7 @@ bool CheckedFile::Open(const std::filesystem::path& path, WriteFailure& failure)
   path_ = path;
   failure_ = &failure;
   // Close-on-exec: ffmpeg, started later, must not hold the capture's files.
-  file_ = std::fopen(path.c_str(), "wbe");
+  file_ = std::fopen(path.c_str(), "w+be");  // read too, for the finishing touches
   if (file_ == nullptr) {
     failure.NoteErrno(path, errno);
     return false;
@@ -25,17 +28,16 @@ bool CheckedFile::Open(const std::filesystem::path& path, WriteFailure& failure)
   return true;
 }
 
-bool CheckedFile::Fail() {
-  failure_->NoteErrno(path_, errno != 0 ? errno : EIO);
-  std::fclose(file_);
-  file_ = nullptr;
+bool CheckedFile::Fail(int error) {
+  if (!failed_) failure_->NoteErrno(path_, error != 0 ? error : EIO);
+  failed_ = true;
   return false;
 }
 
 bool CheckedFile::Write(std::span<const std::uint8_t> bytes) {
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr || failed_) return false;
   errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return Fail();
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return Fail(errno);
   return true;
 }
 
@@ -43,29 +45,57 @@ bool CheckedFile::Write(std::string_view text) {
   return Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool CheckedFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  if (file_ == nullptr) return false;
+bool CheckedFile::Flush() {
+  if (file_ == nullptr || failed_) return false;
   errno = 0;
-  if (std::fflush(file_) != 0 || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
-    return Fail();
-  }
-  const bool written = Write(bytes);
-  if (written && fseeko(file_, 0, SEEK_END) != 0) return Fail();
-  return written;
+  if (std::fflush(file_) != 0) return Fail(errno);
+  return true;
 }
 
-bool CheckedFile::Close() {
+bool CheckedFile::Close(const Finisher& finish) {
   if (file_ == nullptr) return false;
+  // A descriptor of its own: what is still buffered goes out (or is lost) at the close, before
+  // the finishing touches.
+  const int fd = finish ? dup(fileno(file_)) : -1;
   errno = 0;
   const bool flushed = std::fflush(file_) == 0;
   const int flushError = errno;
   const bool closed = std::fclose(file_) == 0;
+  const int closeError = errno;
   file_ = nullptr;
-  if (!flushed || !closed) {
-    failure_->NoteErrno(path_, !flushed ? flushError : (errno != 0 ? errno : EIO));
-    return false;
+  if (!flushed || !closed) Fail(!flushed ? flushError : closeError);
+  if (fd >= 0) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !finish(fd, static_cast<std::uint64_t>(status.st_size))) {
+      Fail(errno);
+    }
+    close(fd);
   }
-  return true;
+  return !failed_;
+}
+
+bool CutAfterLastLine(int fd, std::uint64_t size) {
+  std::uint64_t end = size;
+  char block[4096];
+  while (end > 0) {
+    const std::uint64_t from = end > sizeof block ? end - sizeof block : 0;
+    const ssize_t n =
+        pread(fd, block, static_cast<std::size_t>(end - from), static_cast<off_t>(from));
+    if (n <= 0) return false;
+    const char* last = nullptr;
+    for (const char* p = block + n; p != block; --p) {
+      if (p[-1] == '\n') {
+        last = p;
+        break;
+      }
+    }
+    if (last != nullptr) {
+      end = from + static_cast<std::uint64_t>(last - block);
+      break;
+    }
+    end = from;
+  }
+  return end == size || ftruncate(fd, static_cast<off_t>(end)) == 0;
 }
 
 std::string FrameFileName(std::size_t index, bool png) {

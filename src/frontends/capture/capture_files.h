@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ class WriteFailure {
   std::string message_;
 };
 
-// A file written from start to end (seeks allowed for headers); closed on destruction.
+// A file written from start to end; closed on destruction. After a failed write it takes no
+// more, but stays open so that what did land can be made whole.
 class CheckedFile {
  public:
   CheckedFile() = default;
@@ -41,21 +43,31 @@ class CheckedFile {
 
   bool Open(const std::filesystem::path& path, WriteFailure& failure);
   bool is_open() const { return file_ != nullptr; }
+  bool failed() const { return failed_; }
   const std::filesystem::path& path() const { return path_; }
 
   bool Write(std::span<const std::uint8_t> bytes);
   bool Write(std::string_view text);
-  bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-  // Flushes and closes; the close's own failure (a full disk found late) counts too.
-  bool Close();
+  // Hands what is buffered to the system now.
+  bool Flush();
+
+  // Puts right what reached the file, once it is closed: given its descriptor and size. False
+  // when it could not.
+  using Finisher = std::function<bool(int fd, std::uint64_t size)>;
+  // Closes, then runs `finish`. The close's own failure (a full disk found late) counts too.
+  bool Close(const Finisher& finish = {});
 
  private:
-  bool Fail();
+  bool Fail(int error);
 
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;
   WriteFailure* failure_ = nullptr;
+  bool failed_ = false;
 };
+
+// A finisher for a file of lines: cuts it after its last whole line.
+bool CutAfterLastLine(int fd, std::uint64_t size);
 
 // The name of frame `index` in DIR/frames/: 000123.png or 000123.raw.
 std::string FrameFileName(std::size_t index, bool png);

@@ -1,0 +1,85 @@
+// What every capture folder holds when the run has ended, however it ended: frames.txt names
+// exactly the frame files there are, the WAV header describes the bytes after it, and the trace
+// is whole lines ending with the exit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/process.h"
+
+namespace velquint::testing {
+
+inline const std::string kCapture = VELQUINT_CAPTURE_EXE;
+
+// ffmpeg and ffprobe, which the video tests need, are on the PATH.
+inline bool HaveFfmpeg() {
+  return std::system("command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null") == 0;
+}
+
+inline std::uint32_t Le32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
+         static_cast<std::uint8_t>(b[at + 2]) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+}
+
+inline std::uint32_t Le16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8;
+}
+
+// The number of frame files the folder holds, after checking that frames.txt names each once.
+inline std::size_t ExpectConsistentCapture(const std::filesystem::path& dir, int exitCode) {
+  namespace fs = std::filesystem;
+  std::size_t listed = 0;
+  if (fs::exists(dir / "frames.txt")) {
+    const std::string list = ReadFile(dir / "frames.txt");
+    EXPECT_TRUE(list.empty() || list.back() == '\n') << "a line cut off";
+    const std::regex line(R"((\d+) \d+\.\d{3} (13|03))");
+    for (const std::string& l : Lines(list)) {
+      std::smatch m;
+      if (!std::regex_match(l, m, line)) {
+        ADD_FAILURE() << "not a frames.txt line: " << l;
+        break;
+      }
+      EXPECT_EQ(std::stoul(m[1]), listed) << l;
+      char name[32];
+      std::snprintf(name, sizeof name, "%06zu", listed);
+      EXPECT_TRUE(fs::exists(dir / "frames" / (std::string(name) + ".png")) ||
+                  fs::exists(dir / "frames" / (std::string(name) + ".raw")))
+          << "frames.txt names " << name << ", which is not there";
+      ++listed;
+    }
+    std::size_t files = 0;
+    const std::regex frameName(R"(\d{6,}\.(png|raw))");
+    for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+      files += std::regex_match(entry.path().filename().string(), frameName);
+    }
+    EXPECT_EQ(files, listed) << "frame files that frames.txt does not name";
+  }
+  if (fs::exists(dir / "music.wav")) {
+    const std::string wav = ReadFile(dir / "music.wav");
+    EXPECT_GE(wav.size(), 44u);
+    if (wav.size() >= 44) {
+      EXPECT_EQ(wav.substr(0, 4), "RIFF");
+      EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+      EXPECT_EQ(Le32(wav, 40), wav.size() - 44) << "the header's data size";
+    }
+  }
+  if (fs::exists(dir / "trace.txt")) {
+    const std::string trace = ReadFile(dir / "trace.txt");
+    EXPECT_TRUE(trace.empty() || trace.back() == '\n') << "a line cut off";
+    const auto lines = Lines(trace);
+    if (exitCode != 3) {  // after a failed write the trace may be what failed
+      EXPECT_TRUE(!lines.empty() && lines.back().ends_with(" exit " + std::to_string(exitCode)))
+          << (lines.empty() ? "an empty trace" : lines.back());
+    }
+  }
+  return listed;
+}
+
+}  // namespace velquint::testing
