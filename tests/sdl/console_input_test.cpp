@@ -67,8 +67,22 @@ TEST(RedirectedInput, AfterTheDemoTheNextByteOrTheEndIsWhatCounts) {
     EXPECT_TRUE(NextByteOrEnd(input));
     EXPECT_TRUE(input.ended);
   }
-  RedirectedInput terminal = OpenRedirectedInput(-1);  // as for a terminal: not read
-  EXPECT_FALSE(NextByteOrEnd(terminal));
+  RedirectedInput none = OpenRedirectedInput(-1);  // as for a terminal: not read
+  EXPECT_FALSE(NextByteOrEnd(none));
+}
+
+// /dev/null, what a menu launcher gives, ends at once: read, it would end the credits' wait
+// before anyone saw them.
+TEST(RedirectedInput, ADeviceThatIsNoTerminalIsNotRead) {
+  const int null = open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  RedirectedInput input = OpenRedirectedInput(null);
+  EXPECT_LT(input.fd, 0);
+  EXPECT_FALSE(NextByteOrEnd(input));
+  Keyboard keyboard;
+  PollRedirectedInput(input, keyboard);
+  EXPECT_FALSE(HasKeyByte(keyboard));
+  close(null);
 }
 
 class FileInput : public ::testing::Test {

@@ -238,7 +238,11 @@ TEST_F(Window, OpensAt4By3ShowsTheCaptureAndEndsOnAKeyPress) {
   EXPECT_NE(Stderr().find("velquint-0001.png"), std::string::npos) << Stderr();
 
   PressKey(x, id, "space");
-  EXPECT_EQ(demo_.WaitForExit(kCreditsLimit), 0) << Stderr();  // the input's end: no linger
+  ASSERT_TRUE(AwaitCredits()) << Stderr();
+  // /dev/null is no one's keys: the credits stay, as when started from a menu, until a key.
+  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << "the credits did not stay";
+  PressKey(x, id, "Escape");
+  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
   ExpectCreditsLast();
 }
 
@@ -345,9 +349,7 @@ TEST_F(Window, AClosedStandardInputIsNullOnceTheWindowIsOpen) {
   std::error_code ec;
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(demo_.pid()) + "/fd/0", ec), "/dev/null")
       << ec.message();
-  PressKey(x, id, "space");  // waits in the titles, ends the rain at its first pass
-  ASSERT_TRUE(AwaitCredits()) << Stderr();
-  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();  // the end of /dev/null: no linger
+  demo_.Stop();
 }
 
 TEST_F(Window, StopSignalsAndACloseRequestEndTheProgramAtOnce) {

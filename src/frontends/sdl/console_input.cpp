@@ -1,6 +1,7 @@
 #include "frontends/sdl/console_input.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,9 @@ namespace velquint {
 
 RedirectedInput OpenRedirectedInput(int fd) {
   if (fd < 0 || isatty(fd) == 1) return {};
+  // A device that is no terminal (/dev/null, as a menu launcher gives) holds no one's keys.
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || S_ISCHR(status.st_mode)) return {};
   return {fd, false};
 }
 
