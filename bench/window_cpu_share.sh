@@ -81,45 +81,67 @@ share() { # share TICKS SECONDS: percent of one core
   echo "scale=2; 100 * $1 / $(getconf CLK_TCK) / $2" | bc
 }
 
+alive() { # alive NAME PID: whether it still runs; says so on standard error when not
+  kill -0 "$2" 2> /dev/null && return 0
+  echo "$1 ended early:" >&2
+  [[ $1 == velquint ]] && cat "$work/velquint.err" >&2
+  return 1
+}
+
+measure() { # measure WINDOW DESKTOP SCALING: one line of the table; fails when a process ended
+  local window=$1 desktop=$2 scaling=$3 dpid spid vpid v0 v1 d0 d1 t0 t1 seconds peak status=0
+  start_x "${desktop}x24"
+  (cd "$work" && HOME=$work SDL_AUDIODRIVER=dummy DISPLAY=$display exec dosbox -conf \
+    "$work/dosbox.conf" > /dev/null 2>&1) &
+  dpid=$!
+  # A pipe that never delivers a key keeps the rain going.
+  rm -f "$work/stdin"
+  mkfifo "$work/stdin"
+  sleep $((measure_s + 40)) > "$work/stdin" &
+  spid=$!
+  (cd "$work" && SDL_AUDIODRIVER=dummy VELQUINT_SCALING=$scaling DISPLAY=$display \
+    exec "$build/velquint" < "$work/stdin" > /dev/null 2> "$work/velquint.err") &
+  vpid=$!
+  pids=("$xpid" "$dpid" "$spid" "$vpid")
+  sleep "$rain_starts_s"
+  if alive velquint "$vpid" && alive dosbox "$dpid"; then
+    v0=$(cpu_ticks "$vpid")
+    d0=$(cpu_ticks "$dpid")
+    t0=$(date +%s.%N)
+    sleep "$measure_s"
+    if alive velquint "$vpid" && alive dosbox "$dpid"; then
+      v1=$(cpu_ticks "$vpid")
+      d1=$(cpu_ticks "$dpid")
+      t1=$(date +%s.%N)
+      seconds=$(echo "$t1 - $t0" | bc)
+      peak=$(awk '/VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$vpid/status")
+      vshare=$(share $((v1 - v0)) "$seconds")
+      dshare=$(share $((d1 - d0)) "$seconds")
+      printf '%-9s %-8s %9s%% %8s%% %10s %7s\n' "$window" "$scaling" "$vshare" "$dshare" \
+        "$(echo "scale=3; $vshare / $dshare" | bc)" "$peak"
+    else
+      status=1
+    fi
+  else
+    status=1
+  fi
+  kill -TERM "$vpid" "$dpid" "$spid" 2> /dev/null || true
+  wait "$vpid" "$dpid" "$spid" 2> /dev/null || true
+  kill "$xpid"
+  wait "$xpid" 2> /dev/null || true
+  pids=()
+  return $status
+}
+
 [[ -f "$build/velquint.dat" ]] && cp "$build/velquint.dat" "$work/"
 printf '%-9s %-8s %10s %9s %10s %7s\n' window scaling velquint dosbox "ratio" "peak"
 for entry in "${sizes[@]}"; do
   read -r window desktop <<< "$entry"
   for scaling in cpu gpu; do
-    start_x "${desktop}x24"
-    (cd "$work" && HOME=$work SDL_AUDIODRIVER=dummy DISPLAY=$display exec dosbox -conf \
-      "$work/dosbox.conf" > /dev/null 2>&1) &
-    dpid=$!
-    pids+=("$dpid")
-    # A pipe that never delivers a key keeps the rain going.
-    rm -f "$work/stdin"
-    mkfifo "$work/stdin"
-    sleep $((measure_s + 40)) > "$work/stdin" &
-    spid=$!
-    pids+=("$spid")
-    (cd "$work" && SDL_AUDIODRIVER=dummy VELQUINT_SCALING=$scaling DISPLAY=$display \
-      exec "$build/velquint" < "$work/stdin" > /dev/null 2>&1) &
-    vpid=$!
-    pids+=("$vpid")
-    sleep "$rain_starts_s"
-    v0=$(cpu_ticks "$vpid")
-    d0=$(cpu_ticks "$dpid")
-    t0=$(date +%s.%N)
-    sleep "$measure_s"
-    v1=$(cpu_ticks "$vpid")
-    d1=$(cpu_ticks "$dpid")
-    t1=$(date +%s.%N)
-    seconds=$(echo "$t1 - $t0" | bc)
-    peak=$(awk '/VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$vpid/status")
-    vshare=$(share $((v1 - v0)) "$seconds")
-    dshare=$(share $((d1 - d0)) "$seconds")
-    ratio=$(echo "scale=3; $vshare / $dshare" | bc)
-    printf '%-9s %-8s %9s%% %8s%% %10s %7s\n' "$window" "$scaling" "$vshare" "$dshare" "$ratio" "$peak"
-    kill -TERM "$vpid" "$dpid" "$spid" 2> /dev/null || true
-    wait "$vpid" "$dpid" "$spid" 2> /dev/null || true
-    kill "$xpid"
-    wait "$xpid" 2> /dev/null || true
-    pids=()
+    for try in 1 2 3; do
+      measure "$window" "$desktop" "$scaling" && break
+      echo "(again: try $((try + 1)))" >&2
+    done
   done
 done
 
