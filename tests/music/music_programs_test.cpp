@@ -21,7 +21,7 @@ using testing::RunIn;
 using testing::ScratchFolder;
 
 const std::string kCapture = VELQUINT_CAPTURE_EXE;
-const std::string kVelquint = std::string(VELQUINT_BINARY_DIR) + "/velquint";
+const std::string kVelquint = VELQUINT_WINDOW_EXE;
 constexpr std::uint64_t kRateHz = 45454;
 constexpr char kReport[] = " 'Rain Over Velquint' loaded ... (was saved with ST3.20)\n";
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,27 +53,33 @@ inline ProcessResult RunIn(const std::filesystem::path& folder, const std::strin
   const auto out = folder / ".stdout";
   const auto err = folder / ".stderr";
   ProcessResult result;
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);  // its own group, so that a hang is ended with all it started
-    const int in = open("/dev/null", O_RDONLY);
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || outFd < 0 || errFd < 0 || chdir(folder.c_str()) != 0) _exit(127);
-    dup2(in, STDIN_FILENO);
-    dup2(outFd, STDOUT_FILENO);
-    dup2(errFd, STDERR_FILENO);
-    close(in);
-    close(outFd);
-    close(errFd);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (child < 0) {
-    result.err = "cannot fork";
+  // posix_spawn rather than fork and exec: the same on a PC, and it also works under qemu-user,
+  // where a forked child of these tests hangs in the C library before it can exec.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Its own process group, so that a hang is ended with all it started.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  std::string shellCommand = command;
+  char shell[] = "sh";
+  char dashC[] = "-c";
+  char* const argv[] = {shell, dashC, shellCommand.data(), nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    result.err = "cannot start /bin/sh";
     return result;
   }
-  setpgid(child, child);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   bool timedOut = false;
