@@ -1,28 +1,91 @@
 #!/usr/bin/env bash
-# Installs whatever is missing of the Debian packages in scripts/packages.txt.
+# Installs whatever is missing of the Debian packages in the given lists (scripts/packages*.txt;
+# without arguments the demo's own, packages.txt). A name may carry an architecture
+# (libsdl2-dev:arm64); that architecture is added to dpkg first.
+#   setup.sh [LIST...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+lists=("$@")
+((${#lists[@]} > 0)) || lists=(packages.txt)
+
+native=$(dpkg --print-architecture)
+
+# Whether NAME (or NAME:ARCH) is installed for the architecture it names, the native one when
+# it names none. dpkg-query prints one status per installed architecture of a multi-arch
+# package, so each line is matched with its architecture ("all" counts as native).
+installed() {
+  local name=${1%%:*} arch=$native line
+  [[ "$1" == *:* ]] && arch=${1#*:}
+  while read -r line; do
+    case "$line" in
+      "$arch install ok installed" | "all install ok installed") return 0 ;;
+    esac
+  done < <(dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2> /dev/null || true)
+  return 1
+}
 
 missing=()
-while read -r name _; do
-  [[ -z "$name" || "$name" == \#* ]] && continue
-  status=$(dpkg-query -W -f='${Status}' "$name" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$name")
-done < "$here/packages.txt"
+architectures=()
+for list in "${lists[@]}"; do
+  [[ "$list" == */* ]] || list="$here/$list"
+  while read -r name _; do
+    [[ -z "$name" || "$name" == \#* ]] && continue
+    installed "$name" || missing+=("$name")
+    if [[ "$name" == *:* ]]; then
+      arch=${name#*:}
+      if [[ "$arch" != "$native" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        [[ " ${architectures[*]} " == *" $arch "* ]] || architectures+=("$arch")
+      fi
+    fi
+  done < "$list"
+done
 
 if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}" >&2
+# What to run, in order, as root.
+commands=()
+for arch in "${architectures[@]}"; do commands+=("dpkg --add-architecture $arch"); done
+commands+=("apt-get update" "apt-get install -y ${missing[*]}")
+
 if [[ $(id -u) -eq 0 ]]; then
   sudo=()
-elif command -v sudo > /dev/null; then
+elif command -v sudo > /dev/null && sudo -n true 2> /dev/null; then
   sudo=(sudo)
+elif command -v sudo > /dev/null && [[ -t 0 ]]; then
+  sudo=(sudo)  # asks for the password
 else
-  echo "setup: need root or sudo to install: ${missing[*]}" >&2
+  echo "setup: these packages are missing: ${missing[*]}" >&2
+  echo "setup: as root (or with sudo), run:" >&2
+  for c in "${commands[@]}"; do echo "  $c" >&2; done
   exit 1
 fi
+
+# Another apt or dpkg (an unattended upgrade, a second setup) holds dpkg's lock: wait for it
+# rather than fail, up to ten minutes.
+lock_wait=600
+apt() {
+  local started=$SECONDS out
+  while true; do
+    if out=$("${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>&1 < /dev/null); then
+      [[ -n "$out" ]] && printf '%s\n' "$out" | grep -v '^\(Selecting\|Preparing\|Unpacking\|Setting up\|Processing\)' >&2 || true
+      return 0
+    fi
+    # apt-get update takes the lists' lock, which the timeout above does not cover.
+    if grep -q 'Could not get lock\|Unable to acquire\|is another process using it' <<< "$out" &&
+      ((SECONDS - started < lock_wait)); then
+      echo "setup: waiting for another package manager to finish" >&2
+      sleep 5
+      continue
+    fi
+    printf '%s\n' "$out" >&2
+    return 1
+  done
+}
+
+echo "setup: installing ${missing[*]}" >&2
+for arch in "${architectures[@]}"; do "${sudo[@]}" dpkg --add-architecture "$arch"; done
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "${missing[@]}" < /dev/null
+apt update -qq
+apt install -y -qq "${missing[@]}"

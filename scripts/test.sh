@@ -1,16 +1,58 @@
 #!/usr/bin/env bash
-# Sets up, then builds and runs every test twice: a normal build and one with AddressSanitizer
-# and UndefinedBehaviorSanitizer; then the web build and its tests in a browser.
-set -euo pipefail
+# Sets up, then runs the stages below in order and reports each. A failed stage does not stop
+# the ones after it; the exit code is 1 when any failed.
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" build
-"$root/scripts/build.sh" build-asan -DVELQUINT_SANITIZE=ON
-status=0
-for dir in build build-asan; do
-  echo "== tests in $dir" >&2
-  (cd "$root/$dir" && ctest --output-on-failure -j "$(nproc)" < /dev/null) || status=1
+jobs=$(nproc)
+
+# Builds DIR with build.sh and runs its tests; further arguments go to ctest.
+build_and_test() {
+  local dir=$1 cmake_options=$2
+  shift 2
+  # shellcheck disable=SC2086 # the options are words
+  "$root/scripts/build.sh" "$dir" $cmake_options &&
+    (cd "$root/$dir" && ctest --output-on-failure -j "$jobs" "$@" < /dev/null)
+}
+
+stage_gcc() { build_and_test build ""; }
+stage_sanitizers() { build_and_test build-asan "-DVELQUINT_SANITIZE=ON"; }
+stage_clang() { build_and_test build-clang "-DCMAKE_CXX_COMPILER=clang++"; }
+# 64-bit ARM under qemu-user. Left out there: what needs an X server or an audio device (the
+# window and the window program's sound), the install test, a copy of the capture moved away
+# from its emulator script, and the one test that forks (a forked child hangs under qemu-user).
+stage_aarch64() {
+  build_and_test build-aarch64 "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake" \
+    -E '^(Window\.|VelquintSound\.|install$|CaptureMusic\.WithoutTheSong|StartMusicFailures\.UnreadableSong)'
+}
+stage_same_frames() { "$root/scripts/same_frames.sh" build build-clang build-aarch64; }
+stage_web() { "$root/scripts/web.sh" test < /dev/null; }
+
+stages=(gcc sanitizers clang aarch64 same_frames web)
+describe() {
+  case $1 in
+    gcc) echo "g++: build and every test" ;;
+    sanitizers) echo "g++ with AddressSanitizer and UndefinedBehaviorSanitizer: every test" ;;
+    clang) echo "clang++: build and every test" ;;
+    aarch64) echo "g++ for 64-bit ARM, tests under qemu-user" ;;
+    same_frames) echo "the same seeded run gives the same frames with g++, clang++ and on ARM" ;;
+    web) echo "web: the page in headless Chromium" ;;
+  esac
+}
+
+"$root/scripts/setup.sh" packages.txt packages-test.txt packages-cross-aarch64.txt || exit 1
+failed=()
+for stage in "${stages[@]}"; do
+  echo "== $stage: $(describe "$stage")" >&2
+  started=$SECONDS
+  if "stage_$stage"; then
+    echo "== $stage: passed in $((SECONDS - started)) s" >&2
+  else
+    echo "== $stage: FAILED after $((SECONDS - started)) s" >&2
+    failed+=("$stage")
+  fi
 done
-echo "== web: the page in headless Chromium" >&2
-"$root/scripts/web.sh" test < /dev/null || status=1
-exit $status
+if ((${#failed[@]} > 0)); then
+  echo "== failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "== all stages passed" >&2

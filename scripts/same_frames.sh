@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Records the same seeded run with each build's velquint-capture and checks that the frames and
+# the trace are byte for byte the same, and so are the songs the builds composed: the demo's
+# arithmetic is its own, whatever the compiler and the CPU.
+#   same_frames.sh BUILD_DIR...   (a cross build runs its programs through build/emulated/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+(($# >= 2)) || { echo "usage: same_frames.sh BUILD_DIR BUILD_DIR..." >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+first=""
+status=0
+for dir in "$@"; do
+  build="$root/$dir"
+  capture="$build/velquint-capture"
+  [[ -x "$build/emulated/velquint-capture" ]] && capture="$build/emulated/velquint-capture"
+  out="$work/$dir"
+  mkdir -p "$out"
+  cp "$build/velquint.dat" "$out/velquint.dat"
+  (cd "$out" && timeout 600 "$capture" --out run --seed 77 --key-after-passes 1500 --frames raw \
+    --frames-on wait --trace > /dev/null)
+  frames=$(find "$out/run/frames" -type f | wc -l)
+  if [[ -z "$first" ]]; then
+    first=$dir
+    echo "same_frames: $dir recorded $frames frames" >&2
+  elif diff -rq "$work/$first" "$out" >&2; then
+    echo "same_frames: $dir gives the same song, frames and trace as $first" >&2
+  else
+    echo "same_frames: $dir differs from $first (above)" >&2
+    status=1
+  fi
+done
+exit $status
