@@ -100,7 +100,9 @@ function startVelquint(createVelquint) {
       return null;
     }
   }
+  let prepared = null;
   const preparedAudio = options.stepped ? Promise.resolve(null) : prepareAudio();
+  preparedAudio.then((value) => { prepared = value; });
 
   // Keys: queued here, taken by the demo when it looks.
   const keys = [];
@@ -120,8 +122,10 @@ function startVelquint(createVelquint) {
   function start() {
     velquint.startedAt = performance.now();
     velquint.state = 'running';
-    preparedAudio.then((prepared) => {
-      audio = prepared;
+    // Within the gesture's own handler where the sound is ready already, as browsers like best.
+    if (prepared) prepared.context.resume();
+    preparedAudio.then((value) => {
+      audio = value;
       if (audio) audio.context.resume();
       velquint.soundReadyAt = performance.now();
       startReady = true;
@@ -195,7 +199,13 @@ function startVelquint(createVelquint) {
     }
     return rgb;
   };
-  velquint.sound = () => ({ sentFrames, playedFrames, underruns, rate: audio ? audio.context.sampleRate : 0 });
+  velquint.sound = () => ({
+    sentFrames,
+    playedFrames,
+    underruns,
+    rate: audio ? audio.context.sampleRate : 0,
+    state: prepared ? prepared.context.state : 'none',  // the AudioContext's
+  });
   velquint.recordedSound = () => new Promise((resolve) => {
     if (!audio) {
       resolve(new Uint8Array(0));

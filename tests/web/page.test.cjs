@@ -46,6 +46,8 @@ test('the start screen waits for a gesture and starts nothing by itself', async 
   assert.equal(await page.evaluate(() => window.velquint.state), 'start');
   assert.equal(await pictureSize(), '720x400', 'the start screen is a text screen');
   assert.deepEqual(messages, [], 'the demo printed nothing yet');
+  assert.equal((await page.evaluate(() => window.velquint.sound())).state, 'suspended',
+    'no sound before the gesture');
   const blank = await page.evaluate(() => window.velquint.frameRgb().every((c) => c === 0));
   assert.equal(blank, false, 'the start screen shows its lines');
 });
@@ -99,6 +101,7 @@ test('the worklet played the capture\'s music.wav, sample for sample, from the s
   assert.equal(first, -1, `the first difference at frame ${first >> 1} of ${played.length >> 1}`);
   const sound = await page.evaluate(() => window.velquint.sound());
   assert.equal(sound.rate, kRateHz);
+  assert.equal(sound.state, 'running');
   assert.equal(sound.underruns, 0, 'no gap in the sound');
 });
 

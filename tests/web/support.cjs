@@ -53,7 +53,7 @@ async function launchBrowser(extraArgs = []) {
   return puppeteer.launch({
     executablePath: process.env.VELQUINT_CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+    args: ['--no-sandbox', '--mute-audio',
       ...extraArgs],
   });
 }
