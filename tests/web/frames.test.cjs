@@ -52,12 +52,14 @@ test('stepped frames at the start of every wait are the capture\'s raw frames', 
   const { page, errors } = await web.openPage(browser, `${server.url}?seed=${kSeed}&virtual`);
   await web.waitInPage(page, () => window.velquint && window.velquint.timePoint !== null, 30,
     'the first time point');
-  const got = await page.evaluate(async (keyAfterPasses) => {
+  // Steps on to the pass `untilPass` (or to the end), reading every frame on the way; never
+  // more frames than the capture has, so a run that does not end stops too.
+  const stepThrough = (untilPass, most) => page.evaluate(async (until, limit) => {
     const hex = async (bytes) => Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)))
       .map((b) => b.toString(16).padStart(2, '0')).join('');
     const frames = [];
     let point = window.velquint.timePoint;
-    while (point.kind !== 'exit') {
+    for (;;) {
       const graphics = point.mode === 0x13;
       frames.push({
         ms: point.ms.toFixed(3),
@@ -66,11 +68,17 @@ test('stepped frames at the start of every wait are the capture\'s raw frames', 
         rgb: graphics ? await hex(window.velquint.frameRgb()) : null,
         size: `${window.velquint.source.width}x${window.velquint.source.height}`,
       });
-      if (point.kind === 'pass' && point.value === keyAfterPasses) window.velquint.key(' ');
+      if ((point.kind === 'pass' && point.value === until) || frames.length > limit) return frames;
       point = await window.velquint.step();
+      if (point.kind === 'exit') return frames;
     }
-    return { frames, exitCode: window.velquint.exitCode };
-  }, kKeyAfterPasses);
+  }, untilPass, most);
+  const frames = await stepThrough(kKeyAfterPasses, expected.length);
+  // The key as a user presses it: an extended key, whose leading 0 the demo takes.
+  await page.keyboard.press('ArrowUp');
+  await page.evaluate(() => window.velquint.step());
+  frames.push(...await stepThrough(-1, expected.length - frames.length));
+  const got = { frames, exitCode: await page.evaluate(() => window.velquint.exitCode) };
   assert.equal(got.exitCode, 0);
   assert.equal(got.frames.length, expected.length, 'as many time points as the capture has frames');
   for (let i = 0; i < expected.length; ++i) {
