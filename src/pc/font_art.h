@@ -46,23 +46,19 @@ constexpr int CodeOf(std::string_view header) {
 
 template <int kRows>
 constexpr FontArt<kRows> ParseFontArt(std::string_view art) {
-  const auto glyphs = ParseGlyphArt<kFontArtWidth, kRows, kFontArtCharacters>(
-      art, "#.", font_art_detail::CodeOf, false);
   FontArt<kRows> font;
-  font.drawn = glyphs.drawn;
-  font.error = glyphs.error;
-  if (font.error.fault != ArtFault::kNone) return font;
-  for (int code = 0; code < kFontArtCharacters; ++code) {
-    if (!glyphs.drawn[static_cast<std::size_t>(code)]) continue;
-    for (int y = 0; y < kRows; ++y) {
-      const std::string_view row = glyphs.Row(code, y);
-      std::uint8_t bits = 0;
-      for (int x = 0; x < kFontArtWidth; ++x) {
-        if (row[static_cast<std::size_t>(x)] == '#') bits |= static_cast<std::uint8_t>(0x80 >> x);
-      }
-      font.table[static_cast<std::size_t>(code * kRows + y)] = bits;
+  // Straight into the table: at compile time, keeping 256 x rows rows first would cost more.
+  const auto toBits = [&font](int code, int y, std::string_view row) {
+    std::uint8_t bits = 0;
+    for (int x = 0; x < kFontArtWidth; ++x) {
+      if (row[static_cast<std::size_t>(x)] == '#') bits |= static_cast<std::uint8_t>(0x80 >> x);
     }
-  }
+    font.table[static_cast<std::size_t>(code * kRows + y)] = bits;
+  };
+  const auto check = ReadGlyphArt<kFontArtWidth, kRows, kFontArtCharacters>(
+      art, "#.", font_art_detail::CodeOf, toBits, false);
+  font.drawn = check.drawn;
+  font.error = check.error;
   return font;
 }
 

@@ -35,16 +35,17 @@ struct ArtError {
   friend constexpr bool operator==(const ArtError&, const ArtError&) = default;
 };
 
-// The glyphs' pixel rows as they stand in the art, by glyph number.
-template <int kWidth, int kHeight, int kGlyphs>
-struct GlyphArt {
-  static constexpr int kGlyphWidth = kWidth;
-  static constexpr int kGlyphHeight = kHeight;
-  static constexpr int kGlyphCount = kGlyphs;
-
-  std::array<std::string_view, static_cast<std::size_t>(kGlyphs) * kHeight> rows{};
+// Which glyphs an art draws, and what is wrong with it.
+template <int kGlyphs>
+struct GlyphArtCheck {
   std::array<bool, kGlyphs> drawn{};
   ArtError error{};
+};
+
+// The glyphs' pixel rows as they stand in the art, by glyph number.
+template <int kWidth, int kHeight, int kGlyphs>
+struct GlyphArt : GlyphArtCheck<kGlyphs> {
+  std::array<std::string_view, static_cast<std::size_t>(kGlyphs) * kHeight> rows{};
 
   constexpr std::string_view Row(int glyph, int y) const {
     return rows[static_cast<std::size_t>(glyph) * kHeight + static_cast<std::size_t>(y)];
@@ -63,14 +64,14 @@ constexpr std::string_view NextLine(std::string_view& rest) {
 
 }  // namespace glyph_art_detail
 
-// `pixels`: the characters a row may hold. `glyphOf(header)`: the glyph number 0..kGlyphs-1 the
-// header line names, or -1. With `allRequired`, every glyph number must be drawn.
-template <int kWidth, int kHeight, int kGlyphs, typename GlyphOf>
-constexpr GlyphArt<kWidth, kHeight, kGlyphs> ParseGlyphArt(std::string_view art,
-                                                           std::string_view pixels, GlyphOf glyphOf,
-                                                           bool allRequired) {
+// Reads the art, handing each well-formed row to `onRow(glyph, y, row)`. `pixels`: the
+// characters a row may hold. `glyphOf(header)`: the glyph number 0..kGlyphs-1 the header line
+// names, or -1. With `allRequired`, every glyph number must be drawn.
+template <int kWidth, int kHeight, int kGlyphs, typename GlyphOf, typename OnRow>
+constexpr GlyphArtCheck<kGlyphs> ReadGlyphArt(std::string_view art, std::string_view pixels,
+                                              GlyphOf glyphOf, OnRow onRow, bool allRequired) {
   using glyph_art_detail::NextLine;
-  GlyphArt<kWidth, kHeight, kGlyphs> parsed;
+  GlyphArtCheck<kGlyphs> parsed;
   int line = 0;
   int glyph = -1;
   const auto fail = [&](ArtFault fault, int row) {
@@ -98,7 +99,7 @@ constexpr GlyphArt<kWidth, kHeight, kGlyphs> ParseGlyphArt(std::string_view art,
       for (const char* c = row.data(); c != row.data() + kWidth; ++c) {
         if (!pixel[static_cast<unsigned char>(*c)]) return fail(ArtFault::kUnknownPixel, y);
       }
-      parsed.rows[static_cast<std::size_t>(glyph) * kHeight + static_cast<std::size_t>(y)] = row;
+      onRow(glyph, y, row);
     }
   }
   if (allRequired) {
@@ -109,6 +110,22 @@ constexpr GlyphArt<kWidth, kHeight, kGlyphs> ParseGlyphArt(std::string_view art,
       }
     }
   }
+  return parsed;
+}
+
+// Reads the art and keeps its rows.
+template <int kWidth, int kHeight, int kGlyphs, typename GlyphOf>
+constexpr GlyphArt<kWidth, kHeight, kGlyphs> ParseGlyphArt(std::string_view art,
+                                                           std::string_view pixels, GlyphOf glyphOf,
+                                                           bool allRequired) {
+  GlyphArt<kWidth, kHeight, kGlyphs> parsed;
+  const auto keep = [&parsed](int glyph, int y, std::string_view row) {
+    parsed.rows[static_cast<std::size_t>(glyph) * kHeight + static_cast<std::size_t>(y)] = row;
+  };
+  const GlyphArtCheck<kGlyphs> check =
+      ReadGlyphArt<kWidth, kHeight, kGlyphs>(art, pixels, glyphOf, keep, allRequired);
+  parsed.drawn = check.drawn;
+  parsed.error = check.error;
   return parsed;
 }
 
