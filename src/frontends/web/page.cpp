@@ -38,6 +38,7 @@ namespace {
 
 constexpr int kKeyNameCapacity = 32;
 constexpr PcTime kPageFramePeriod = Milliseconds(1000) / kPageFrameHz;
+constexpr double kTicksPerMs = static_cast<double>(Milliseconds(1).count());
 
 constexpr std::string_view kStartPrompt = "C:\\DEMOS\\VELQUINT>velquint";
 constexpr std::string_view kStartLine = "click or press a key to start";
@@ -47,7 +48,7 @@ constexpr std::string_view kStartLine = "click or press a key to start";
 PageClock::PageClock(PageAudio* audio, double startMs) : audio_(audio), startMs_(startMs) {}
 
 PcTime PageClock::Now() const {
-  return PcTime{static_cast<std::int64_t>((emscripten_get_now() - startMs_) * 3'000.0)};
+  return PcTime{static_cast<std::int64_t>((emscripten_get_now() - startMs_) * kTicksPerMs)};
 }
 
 void PageClock::SleepUntil(PcTime t) {
