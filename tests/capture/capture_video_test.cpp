@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -95,7 +94,8 @@ TEST(CaptureVideo, TheLosslessFileHoldsTheWindowsPictureExactly) {
                                "--frames raw --video v.mkv --lossless --size 320x240");
   ASSERT_EQ(r.exitCode, 124) << r.err;
   const std::string probe = Probe(folder.path(), "v.mkv");
-  EXPECT_EQ(Field(probe, "codec_name"), "ffv1");
+  EXPECT_EQ(Field(probe, "codec_name"), "h264");
+  EXPECT_EQ(Field(probe, "pix_fmt"), "gbrp") << "RGB, 4:4:4";
   EXPECT_NE(probe.find("codec_name=flac"), std::string::npos) << probe;
   r = RunIn(folder.path(), "ffmpeg -v error -i v.mkv -f rawvideo -pix_fmt bgr0 decoded.raw");
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -122,8 +122,14 @@ TEST(CaptureVideo, TheLosslessFileHoldsTheWindowsPictureExactly) {
     }
     scaler.Scale(rgb, expected);
     lit += std::any_of(expected.begin(), expected.end(), [](std::uint32_t p) { return p != 0; });
-    ASSERT_EQ(std::memcmp(decoded.data() + k * frameBytes, expected.data(), frameBytes), 0)
-        << "frame " << k;
+    // B, G, R of each pixel; the fourth byte is padding, whatever the decoder puts there.
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const char* got = decoded.data() + k * frameBytes + i * 4;
+      const std::uint32_t pixel = static_cast<std::uint8_t>(got[2]) << 16 |
+                                  static_cast<std::uint8_t>(got[1]) << 8 |
+                                  static_cast<std::uint8_t>(got[0]);
+      ASSERT_EQ(pixel, expected[i]) << "frame " << k << ", pixel " << i;
+    }
   }
   EXPECT_GT(lit, 10) << "the first card fades in within 1.5 s";
 }

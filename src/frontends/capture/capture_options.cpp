@@ -134,7 +134,7 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
          given.size = true;
          return TakeVideoSize(v, o.videoSize);
        }},
-      {"lossless", "", "a lossless video: FFV1 and FLAC in Matroska (.mkv)",
+      {"lossless", "", "a lossless video: H.264 RGB 4:4:4 at qp 0 and FLAC in Matroska (.mkv)",
        [&](std::string_view) { return o.lossless = true; }},
       {"quiet", "", "no progress on standard error",
        [&](std::string_view) { return o.quiet = true; }},
