@@ -2,7 +2,7 @@
 # Records the same seeded run with each build's velquint-capture and checks that the frames and
 # the trace are byte for byte the same, and so are the songs the builds composed: the demo's
 # arithmetic is its own, whatever the compiler and the CPU.
-#   same_frames.sh BUILD_DIR...   (a cross build runs its programs through build/emulated/)
+#   same_frames.sh BUILD_DIR...   (a cross build's velquint-capture runs it through the emulator)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 (($# >= 2)) || { echo "usage: same_frames.sh BUILD_DIR BUILD_DIR..." >&2; exit 2; }
@@ -13,7 +13,6 @@ status=0
 for dir in "$@"; do
   build="$root/$dir"
   capture="$build/velquint-capture"
-  [[ -x "$build/emulated/velquint-capture" ]] && capture="$build/emulated/velquint-capture"
   out="$work/$dir"
   mkdir -p "$out"
   cp "$build/velquint.dat" "$out/velquint.dat"

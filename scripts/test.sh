@@ -17,12 +17,12 @@ build_and_test() {
 stage_gcc() { build_and_test build ""; }
 stage_sanitizers() { build_and_test build-asan "-DVELQUINT_SANITIZE=ON"; }
 stage_clang() { build_and_test build-clang "-DCMAKE_CXX_COMPILER=clang++"; }
-# 64-bit ARM under qemu-user. Left out there: what needs an X server or an audio device (the
-# window and the window program's sound), the install test, a copy of the capture moved away
-# from its emulator script, and the one test that forks (a forked child hangs under qemu-user).
+# 64-bit ARM under qemu-user. Left out there: the window's suites (tests/sdl, labelled sdl: an X
+# server and an audio device), the window program's sound, the install test, and the one test
+# that forks (a forked child hangs under qemu-user).
 stage_aarch64() {
   build_and_test build-aarch64 "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake" \
-    -E '^(Window\.|VelquintSound\.|install$|CaptureMusic\.WithoutTheSong|StartMusicFailures\.UnreadableSong)'
+    -LE '^sdl$' -E '^(VelquintSound\.|install$|StartMusicFailures\.UnreadableSong)'
 }
 stage_same_frames() { "$root/scripts/same_frames.sh" build build-clang build-aarch64; }
 stage_web() { "$root/scripts/web.sh" test < /dev/null; }
