@@ -160,7 +160,11 @@ bool SdlWindow::Upload(const Vga& vga) {
 
 bool SdlWindow::Present(const Vga& vga, PcTime at) {
   if (!window_) return false;
-  RenderFramePicture(vga, RefreshesAt(at), picture_);
+  const std::uint64_t refresh = RefreshesAt(at);
+  const bool textShown = vga.mode == kTextMode && shown_.width == kTextPictureWidth;
+  const TextPictureSource text{vga.text, vga.cursorRow, vga.cursorColumn, BlinkPhaseOn(refresh)};
+  if (!redraw_ && textShown && text == shownText_ && vga.dac.entries == shownDac_) return true;
+  RenderFramePicture(vga, refresh, picture_);
   if (!redraw_ && SameFramePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
   const PictureSize size{picture_.width, picture_.height};
   const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
@@ -175,6 +179,7 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.
   std::copy_n(picture_.pixels.begin(), pixels, shown_.pixels.begin());
   shownDac_ = vga.dac.entries;
+  shownText_ = text;
   redraw_ = false;
   return true;
 }

@@ -106,6 +106,16 @@ class SdlWindow final : public Display, public InputSource {
   PcTime nextFrameAt_ = kNever;
   PcTime nextPumpAt_{};
   bool redraw_ = true;
+  // What the text picture last shown was drawn from: while it stays the same (the credits kept
+  // up, nothing but the cursor's blink changes) the picture is not rendered again.
+  struct TextPictureSource {
+    TextScreen text{};
+    std::uint8_t cursorRow = 0;
+    std::uint8_t cursorColumn = 0;
+    bool blinkOn = false;
+    friend bool operator==(const TextPictureSource&, const TextPictureSource&) = default;
+  };
+  TextPictureSource shownText_{};
   // The last picture shown, so an unchanged one is not presented again.
   FramePicture picture_{};
   FramePicture shown_{};
