@@ -114,6 +114,9 @@ SharpScaler::SharpScaler(PictureSize source, PictureSize target)
   rowReach_ = Reach(rows_, source.height);
   columnsNearest_ =
       std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
+  if (columnsNearest_ && source.width > 0 && target.width == source.width * factor.width) {
+    columnRepeat_ = factor.width;
+  }
 }
 
 void SharpScaler::Scale(std::span<const std::uint32_t> in, std::span<std::uint32_t> out) {
@@ -147,7 +150,13 @@ void SharpScaler::ScalePixels(std::span<const Pixel> in, PictureRect area, std::
   for (int y = top.first; y <= bottom.second; ++y) {
     const Pixel* row = &in[static_cast<std::size_t>(y) * source_.width];
     Pixel* across = &wide[static_cast<std::size_t>(y) * width];
-    if (columnsNearest_) {
+    if (columnRepeat_ > 0 && columns == width) {
+      // Each source pixel repeated a whole number of times across: no taps to look up.
+      Pixel* to = across;
+      for (int x = 0; x < source_.width; ++x) {
+        for (int i = 0; i < columnRepeat_; ++i) *to++ = row[x];
+      }
+    } else if (columnsNearest_) {
       for (std::size_t x = left; x < left + columns; ++x) across[x] = row[columns_[x].first];
     } else {
       for (std::size_t x = left; x < left + columns; ++x) {

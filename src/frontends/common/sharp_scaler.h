@@ -64,6 +64,7 @@ class SharpScaler {
   std::vector<std::pair<int, int>> columnReach_;
   std::vector<std::pair<int, int>> rowReach_;
   bool columnsNearest_ = false;  // every column takes one source pixel whole
+  int columnRepeat_ = 0;         // and each source pixel makes this many columns, when set
   // The source rows scaled across, source rows x target width.
   std::vector<std::uint32_t> wide_;
   std::vector<std::uint8_t> wideBytes_;
