@@ -185,11 +185,8 @@ class Window : public ::testing::Test {
   Spawned demo_;
 };
 
-// The frame numbers of the capture (70 a second from the mode switch): the first card at full
-// brightness from 3,200 ms until its fade-out at about 3,400 ms; the logo complete just before
-// the rain starts at 16,740 ms.
-constexpr int kFirstCardFrom = 224;
-constexpr int kFirstCardTo = 238;
+// The frame number of the capture (70 a second from the mode switch) with the logo complete,
+// just before the rain starts at 16,740 ms.
 constexpr int kLogoShown = 1170;
 // The rain scene is the logo with a few hundred drops, a bolt and the scroller over it: close to
 // the complete logo, and far from the cards and the black between them.
