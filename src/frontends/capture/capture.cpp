@@ -325,7 +325,7 @@ class Capture final : public Display, public InputSource, public Observer {
   bool StartVideo() {
     VideoSettings settings;
     settings.path = *options_.video;
-    settings.size = videoSize_;
+    settings.size = options_.videoSize.size;
     if (options_.videoSize.native) {
       settings.sampleAspectWidth = kNativeAspectWidth;
       settings.sampleAspectHeight = kNativeAspectHeight;
@@ -356,7 +356,6 @@ class Capture final : public Display, public InputSource, public Observer {
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
 
   VideoEncoder video_;
-  PictureSize videoSize_ = options_.videoSize.size;
   VideoPictures videoPictures_{options_.videoSize.size, options_.lossless};
 };
 

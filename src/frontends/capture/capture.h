@@ -53,7 +53,8 @@ inline constexpr int kStoppedExitCode = 124;
 // The exit code of a capture that could not write a file (the first failure is reported).
 inline constexpr int kWriteFailedExitCode = 3;
 
-// When the run ends at the latest by itself, or kNever.
+// When --stop-at ends the run: its own value, the default without a scripted key, or none (a
+// scripted run ends by its key).
 std::optional<std::int64_t> StopMs(const CaptureOptions& options);
 
 // The options, with DIR ready to write (an earlier capture's files refused, or removed with
