@@ -208,7 +208,7 @@ bool VideoEncoder::Pump(std::span<const std::uint8_t> frame, Until until) {
       videoLeft = frame.size() - frameSent;
     }
     const std::size_t audioLeft = audioPending_.size() - audioSent_;
-    const bool done = (until == Until::kFewHeld && held_.size() <= kMostHeldFrames / 2) ||
+    const bool done = (until == Until::kFewHeld && held_.size() <= mostHeld_ / 2) ||
                       (until == Until::kFrameSent && videoLeft == 0) ||
                       (until == Until::kAllSent && videoLeft == 0 && audioLeft == 0);
     if (done || (videoLeft == 0 && audioLeft == 0)) break;
@@ -274,8 +274,10 @@ bool VideoEncoder::WriteFrame(std::span<const std::uint8_t> bytes) {
   if (flowing_) return Pump(bytes, Until::kFrameSent);
   // ffmpeg first reads a little of each input in turn, the music after the first frame: until it
   // reads both on threads of its own, a frame waiting for it must not keep the music from it.
+  mostHeld_ = std::max<std::size_t>(settings_.fps / 2 + 8,
+                                    kMostHeldBytes / std::max<std::size_t>(bytes.size(), 1));
   held_.emplace_back(bytes.begin(), bytes.end());
-  if (!Pump({}, held_.size() > kMostHeldFrames ? Until::kFewHeld : Until::kNothingWritable)) {
+  if (!Pump({}, held_.size() > mostHeld_ ? Until::kFewHeld : Until::kNothingWritable)) {
     return false;
   }
   int inPipe = 0;

@@ -37,8 +37,10 @@ std::string FindProgram(const std::string& program);
 
 class VideoEncoder {
  public:
-  // At the start, frames ffmpeg has not taken wait in memory, up to this many.
-  static constexpr std::size_t kMostHeldFrames = 64;
+  // At the start, frames ffmpeg has not taken wait in memory: up to this many bytes of them,
+  // and at any size the frames of half a second (ffmpeg first reads a tenth of a second of the
+  // music).
+  static constexpr std::size_t kMostHeldBytes = std::size_t{256} << 20;
 
   VideoEncoder() = default;
   ~VideoEncoder();
@@ -82,6 +84,7 @@ class VideoEncoder {
   bool flowing_ = false;
   std::deque<std::vector<std::uint8_t>> held_;
   std::size_t heldSent_ = 0;
+  std::size_t mostHeld_ = 0;
   std::uint64_t videoWritten_ = 0;
 };
 
