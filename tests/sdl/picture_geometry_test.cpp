@@ -44,7 +44,7 @@ TEST(PictureGeometry, PictureIsTheLargestCentred4By3Rectangle) {
   }
 }
 
-TEST(PictureGeometry, GpuPrescaleCoversThePictureButNeverExceedsTheDisplayOrATexture) {
+TEST(PictureGeometry, GpuPrescaleCoversThePictureOrTheDisplayWithinTheTextureLimit) {
   struct Case {
     PictureSize source;
     PictureSize picture;
@@ -52,16 +52,19 @@ TEST(PictureGeometry, GpuPrescaleCoversThePictureButNeverExceedsTheDisplayOrATex
     PictureSize maxTexture;
     PictureSize prescaled;
   };
+  // clang-format off
   const Case cases[] = {
-      {{320, 200}, {1280, 960}, {1600, 1200}, {}, {1280, 1000}},     // 4x5 covers it
-      {{720, 400}, {1280, 960}, {1600, 1200}, {}, {1440, 1200}},     // 2x3
-      {{320, 200}, {16000, 12000}, {1920, 1080}, {}, {1920, 1000}},  // far beyond the display
-      {{320, 200}, {16000, 12000}, {}, {}, {16000, 12000}},          // display unknown
-      {{320, 200}, {16000, 12000}, {}, {8192, 8192}, {8000, 8000}},  // the renderer's limit
+      {{320, 200}, {1280, 960}, {1600, 1200}, {}, {1280, 1000}},          // 4x5 covers it
+      {{720, 400}, {1280, 960}, {1600, 1200}, {}, {1440, 1200}},          // 2x3
+      {{720, 400}, {960, 720}, {1280, 1024}, {}, {1440, 800}},            // one step past the display
+      {{320, 200}, {16000, 12000}, {1920, 1080}, {}, {1920, 1200}},       // far beyond the display
+      {{320, 200}, {16000, 12000}, {}, {}, {16000, 12000}},               // display unknown
+      {{320, 200}, {16000, 12000}, {}, {8192, 8192}, {8000, 8000}},       // the renderer's limit
       {{320, 200}, {16000, 12000}, {1920, 1080}, {1024, 1024}, {960, 1000}},
-      {{720, 400}, {640, 480}, {640, 480}, {}, {720, 400}},  // never below 1x
+      {{720, 400}, {640, 480}, {640, 480}, {}, {720, 800}},               // never below 1x
       {{320, 200}, {100, 100}, {200, 150}, {}, {320, 200}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(GpuPrescaleSize(c.source, c.picture, c.display, c.maxTexture), c.prescaled)
         << c.picture.width << 'x' << c.picture.height << " on " << c.display.width << 'x'

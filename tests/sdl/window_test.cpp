@@ -572,6 +572,55 @@ TEST_F(Window, ClassIsTheMenuEntrysAndTheIconIsTheProgramsOwn) {
   demo_.Stop();
 }
 
+// The two ways of scaling give one look: the credits kept up after the demo's exit, shot at the
+// window's full size, are the same picture whether the CPU or the renderer scaled them (Xvfb's
+// OpenGL is llvmpipe). Only the blinking cursor's cell may differ between two shots; a sampling
+// difference would show along every glyph's edges.
+TEST_F(Window, TheCpuAndTheGpuScalingShowTheSamePicture) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  constexpr int kCursorCellPixels = 12 * 48;  // a 9x16 cell at 960x720
+  const auto differing = [&](const fs::path& a, const fs::path& b) {
+    const std::string count =
+        Output("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1");
+    return count.empty() || !std::isdigit(static_cast<unsigned char>(count[0])) ? -1.0
+                                                                                : std::stod(count);
+  };
+  const auto shoot = [&](const std::string& id, const fs::path& file) {
+    x.Tool("import -window " + id + " '" + file.string() + "'");
+  };
+  for (const std::string scaling : {"cpu", "gpu"}) {
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    ASSERT_EQ(write(fds[1], "q", 1), 1);  // ends the rain at its first pass; the pipe stays open
+    auto env = Environment(x);
+    env.push_back("VELQUINT_SCALING=" + scaling);
+    StartDemo(env, fds[0], {"--window", "960x720"});
+    close(fds[0]);
+    const std::string id = AwaitWindow(x);
+    ASSERT_FALSE(id.empty()) << Stderr();
+    ASSERT_TRUE(AwaitCredits()) << Stderr();
+    const fs::path shot = dir() / (scaling + ".png");
+    const fs::path before = dir() / (scaling + "-before.png");
+    // Shots until two in a row agree: the credits have faded in.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          shoot(id, before);
+          std::this_thread::sleep_for(milliseconds(300));
+          shoot(id, shot);
+          const double d = differing(before, shot);
+          return d >= 0 && d <= kCursorCellPixels;
+        },
+        kSceneLimit, milliseconds(0)))
+        << scaling << ": the credits never stood still";
+    demo_.Stop();
+    close(fds[1]);
+  }
+  const double d = differing(dir() / "cpu.png", dir() / "gpu.png");
+  EXPECT_GE(d, 0) << "compare failed";
+  EXPECT_LE(d, kCursorCellPixels) << "pixels that differ between the CPU's and the GPU's scaling";
+}
+
 // OpenGL in Xvfb is Mesa's software rasterizer: the child the window asks which renderer it
 // would get names it (or SDL's software renderer), prints nothing else and ends by itself.
 TEST_F(Window, TheRendererProbeFindsXvfbsSoftwareRasterizer) {

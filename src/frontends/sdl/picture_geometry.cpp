@@ -27,10 +27,9 @@ PictureSize GpuPrescaleSize(PictureSize source, PictureSize picture, PictureSize
                             PictureSize maxTexture) {
   if (source.width <= 0 || source.height <= 0) return source;
   const auto axis = [](int size, int cover, int displayed, int maxTextureSize) {
+    if (displayed > 0) cover = std::min(cover, displayed);
     int factor = std::max(1, (cover + size - 1) / size);
-    for (const int limit : {displayed, maxTextureSize}) {
-      if (limit > 0) factor = std::min(factor, std::max(1, limit / size));
-    }
+    if (maxTextureSize > 0) factor = std::min(factor, std::max(1, maxTextureSize / size));
     return size * factor;
   };
   return {axis(source.width, picture.width, display.width, maxTexture.width),

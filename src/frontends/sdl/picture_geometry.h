@@ -17,9 +17,10 @@ PictureSize InitialWindowSize(PictureSize desktop);
 // The largest 4:3 rectangle centred in an output of the given size.
 PictureRect AspectRect(PictureSize output);
 
-// The prescaled picture's size on the GPU: the integer upscale that covers `picture`, but never
-// beyond the display (a window larger than it is scaled down from there) nor the renderer's
-// largest texture; a limit of 0 is none.
+// The prescaled picture's size on the GPU: the integer upscale that covers `picture`, or only
+// the display where the picture is larger (a window larger than the display is scaled from
+// there, and the texture stays within the display's size plus one step), and never beyond the
+// renderer's largest texture; a limit of 0 is none.
 PictureSize GpuPrescaleSize(PictureSize source, PictureSize picture, PictureSize display,
                             PictureSize maxTexture);
 
