@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"--out out --frames-on vsync", "--frames-on"},
         BadCommandLine{"--out out --every 0", "--every"},
         BadCommandLine{"--out out --key-at 5 --key-after-passes 5", "together"},
-        BadCommandLine{"--out plain-file/out", "cannot write to 'plain-file/out'"},
+        BadCommandLine{"--out plain-file/out", "cannot write to 'plain-file/out': Not a directory"},
         // A key the stop comes before would never be pressed.
         BadCommandLine{"--out out --key-at 120000 --stop-at 120000",
                        "--key-at 120000 is not before --stop-at 120000"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "frontends/capture/capture_files.h"
@@ -57,6 +58,23 @@ std::string VideoRefusal(const CaptureOptions& options, const fs::path& video) {
   return {};
 }
 
+// Makes `dir` when missing; why it cannot be written to, or "".
+std::string FolderRefusal(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::string reason;
+  if (ec) {
+    reason = ec.message();
+  } else if (!fs::is_directory(dir, ec)) {
+    reason = "not a folder";
+  } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    reason = std::strerror(errno);
+  } else {
+    return {};
+  }
+  return "cannot write to '" + dir.string() + "': " + reason;
+}
+
 bool RemoveEarlierCapture(const fs::path& dir, std::string& error) {
   for (const fs::path& file : EarlierCaptureFiles(dir)) {
     std::error_code ec;
@@ -92,12 +110,8 @@ std::vector<fs::path> EarlierCaptureFiles(const fs::path& dir) {
 
 bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error) {
   const fs::path& dir = options.outDir;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir) || access(dir.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot write to '" + dir.string() + "'";
-    return false;
-  }
+  error = FolderRefusal(dir);
+  if (!error.empty()) return false;
   if (options.video) {
     error = VideoRefusal(options, *options.video);
     if (!error.empty()) return false;
@@ -113,12 +127,8 @@ bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error) {
     if (!RemoveEarlierCapture(dir, error)) return false;
   }
   if (options.frames != FrameFormat::kNone) {
-    const fs::path frames = dir / kFramesFolder;
-    fs::create_directories(frames, ec);
-    if (ec || !fs::is_directory(frames) || access(frames.c_str(), W_OK | X_OK) != 0) {
-      error = "cannot write to '" + frames.string() + "'";
-      return false;
-    }
+    error = FolderRefusal(dir / kFramesFolder);
+    if (!error.empty()) return false;
   }
   return true;
 }
