@@ -45,6 +45,17 @@ void SetWindowIcon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
+// Which display was asked for and did not open, or that none was.
+std::string NoDisplayReason() {
+  std::string named;
+  for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* value = SDL_getenv(variable);
+    if (value && *value) named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+  }
+  return named.empty() ? "none found (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+                       : "none opens (" + named + ")";
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(Pc& pc, WindowSettings settings)
@@ -57,8 +68,8 @@ void SdlWindow::Open() {
   // Asked for only now, so that a start that ends in text mode needs no display, as in DOS.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
       !IsRealDisplay(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
-    std::cerr << "velquint: needs a display: none found (is DISPLAY or WAYLAND_DISPLAY set?);"
-                 " velquint-capture records the demo without one\n";
+    std::cerr << "velquint: needs a display: " << NoDisplayReason()
+              << "; velquint-capture records the demo without one\n";
     Exit(pc_, kNoDisplayExitCode);
   }
   SDL_DisplayMode desktop{};
