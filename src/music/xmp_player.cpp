@@ -74,7 +74,9 @@ bool XmpPlayer::LoadSong(Pc& pc, std::string_view fileName) {
   } else if (LoadModule(file, why)) {
     return true;
   }
-  std::cerr << "velquint: " << fileName << ": " << why << '\n';
+  // The file found, which may be spelled otherwise or lie in another folder, is the one to mend.
+  std::cerr << "velquint: " << (found ? found->string() : std::string(fileName)) << ": " << why
+            << '\n';
   return false;
 }
 

@@ -165,6 +165,17 @@ TEST(CaptureMusic, VideoHoldsFramesAndSound) {
   EXPECT_NEAR(std::stod(m[1]), 4.0, 0.2);
 }
 
+// The reason names the file that was found, whatever its spelling, so that it can be mended.
+TEST(CaptureMusic, ARefusedSongIsNamedAsFound) {
+  ScratchFolder folder(ScratchFolder::Song::kNone);
+  testing::WriteFile(folder.path() / "VELQUINT.DAT", std::vector<std::uint8_t>(200, 0));
+  const ProcessResult run =
+      RunIn(folder.path(), kCapture + " --out out --frames none --key-at 100");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("The File VELQUINT.DAT Should've Been Here..."), std::string::npos);
+  EXPECT_NE(run.err.find("/VELQUINT.DAT: not an S3M module"), std::string::npos) << run.err;
+}
+
 TEST(CaptureMusic, VideoWithoutFfmpegIsAClearError) {
   ScratchFolder folder;
   const ProcessResult run =
