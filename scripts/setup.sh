@@ -33,7 +33,7 @@ for list in "${lists[@]}"; do
     installed "$name" || missing+=("$name")
     if [[ "$name" == *:* ]]; then
       arch=${name#*:}
-      if [[ "$arch" != "$native" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      if [[ "$arch" != "$native" ]] && ! dpkg --print-foreign-architectures | grep -x "$arch" > /dev/null; then
         [[ " ${architectures[*]} " == *" $arch "* ]] || architectures+=("$arch")
       fi
     fi
