@@ -60,6 +60,7 @@ class Progress {
         terminal_(isatty(STDERR_FILENO) == 1),
         sharesTerminal_(terminal_ && isatty(STDOUT_FILENO) == 1),
         endMs_(StopMs(options) ? StopMs(options) : options.keyAtMs),
+        endIsKey_(!StopMs(options) && options.keyAtMs),
         passes_(options.keyAfterPasses.value_or(0)),
         started_(std::chrono::steady_clock::now()),
         // On a terminal at once, in a log only when the run has lasted a while.
@@ -94,7 +95,17 @@ class Progress {
     int n = std::snprintf(text, sizeof text, "velquint-capture: %.1f s", seconds);
     if (endMs_ && *endMs_ > 0) {
       const double share = std::min(100.0, 100.0 * ToMilliseconds(now) / double(*endMs_));
-      n += std::snprintf(text + n, sizeof text - n, " of %.1f s (%.0f%%)", *endMs_ / 1000.0, share);
+      if (endIsKey_ && share >= 100.0) {
+        // The run goes on past its key, through the fades and the credits.
+        n += std::snprintf(text + n, sizeof text - n, " (the key pressed at %.1f s)",
+                           *endMs_ / 1000.0);
+      } else if (endIsKey_) {
+        n += std::snprintf(text + n, sizeof text - n, " (%.0f%% of the way to the key at %.1f s)",
+                           share, *endMs_ / 1000.0);
+      } else {
+        n += std::snprintf(text + n, sizeof text - n, " of %.1f s (%.0f%%)", *endMs_ / 1000.0,
+                           share);
+      }
     } else if (passes_ > 0) {
       n += std::snprintf(text + n, sizeof text - n, ", rain pass %u of %u", pass, passes_);
     }
@@ -119,6 +130,7 @@ class Progress {
   bool terminal_;
   bool sharesTerminal_;
   std::optional<std::int64_t> endMs_;
+  bool endIsKey_;
   std::uint32_t passes_;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point next_;
