@@ -193,8 +193,12 @@ TEST(Capture, ProgressIsOnStandardErrorInPlaceAndNeverInTheDemosLines) {
   const std::string shown = ReadFile(folder.path() / "typescript");
   EXPECT_NE(shown.find("\rvelquint-capture: "), std::string::npos) << "no progress line";
   EXPECT_TRUE(std::regex_search(
-      shown, std::regex(R"(velquint-capture: [0-9.]+ s of 25\.0 s \([0-9]+%\), [0-9]+ frames)")))
+      shown,
+      std::regex(
+          R"(velquint-capture: [0-9.]+ s \([0-9]+% of the way to the key at 25\.0 s\), [0-9]+ frames)")))
       << shown.substr(0, 400);
+  // The run goes on past its key, through the fades and the credits: the last line says so.
+  EXPECT_NE(shown.find(" (the key pressed at 25.0 s), "), std::string::npos) << shown;
   for (const char* line : {"Coded By Dorvalin", "GREAT Music By", " 'Rain Over Velquint'"}) {
     const auto at = shown.find(line);
     ASSERT_NE(at, std::string::npos) << line;
