@@ -2,7 +2,7 @@
 # Sets up, builds what running needs (the programs and the song, not the tests, benchmarks or
 # fuzzer) into build/, and runs the demo in the current folder; velquint finds the song next to
 # itself. Options go to velquint (./run.sh --help). Without a display the run is recorded
-# instead: a video when ffmpeg is there, else the frames. With --web [PORT], builds the page and
+# instead (--help and --version still answer): a video when ffmpeg is there, else the frames. With --web [PORT], builds the page and
 # serves it on http://127.0.0.1:8000/ (or PORT) instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +29,18 @@ record() {
   fi
 }
 
+# --help and --version (or a prefix of them, as velquint takes it) need no display.
+asks_only() {
+  local arg
+  for arg in "$@"; do
+    [[ ${#arg} -ge 3 && ( --help == "$arg"* || --version == "$arg"* ) ]] && return 0
+  done
+  return 1
+}
+
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${SDL_VIDEODRIVER:-}" ]]; then
+  asks_only "$@" && exec "$build/velquint" "$@"
+  (($# == 0)) || echo "run: no display: the window's options ($*) are left out" >&2
   record
   exit 0
 fi
