@@ -169,14 +169,16 @@ class Reader {
                                  kS3mParagraphBytes;
     const std::uint64_t bytesPerSample =
         ((flags & kS3mSixteenBitFlag) ? 2 : 1) * ((flags & kS3mStereoFlag) ? 2 : 1);
-    // Data cut off by the file's end is read as far as it goes, as trackers and libxmp play it.
+    // A sample cut off by the file's end ends where the file does, so nothing past the data is
+    // read (libxmp itself pads it with silence to the declared length: the same sound unless it
+    // loops).
     const std::uint64_t held =
         dataAt >= source_.Size() ? 0 : std::min(length * bytesPerSample, source_.Size() - dataAt);
     const auto kept = static_cast<std::uint32_t>(held / bytesPerSample);
     WriteLe32(out_, h + kS3mLengthOffset, kept);
     if (flags & kS3mLoopFlag) {
       // A loop past the sample's end ends with the sample; one that ends before it begins is no
-      // loop (trackers play them so, and libxmp is given nothing outside the data).
+      // loop, so libxmp is given nothing outside the data.
       const std::uint32_t end = std::min(loopEnd, kept);
       WriteLe32(out_, h + kS3mLoopEndOffset, end);
       if (loopBegin >= end) {
