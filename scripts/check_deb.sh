@@ -46,8 +46,8 @@ fi
 echo "== desktop-file-validate, appstreamcli validate"
 dpkg-deb -x "$deb" "$work/files"
 desktop-file-validate "$work/files/usr/share/applications/velquint.desktop" || status=1
-appstreamcli validate --no-net --no-color "$work/files/usr/share/metainfo/velquint.metainfo.xml" ||
-  true
+appstreamcli validate --no-net --no-color \
+  "$work/files/usr/share/metainfo/io.github.velquint.velquint.metainfo.xml" || status=1
 
 echo "== a clean Debian 12"
 if [[ -n "$base" ]]; then

@@ -27,7 +27,7 @@ expected=(
   share/doc/velquint/copyright
   share/man/man1/velquint-capture.1.gz
   share/man/man6/velquint.6.gz
-  share/metainfo/velquint.metainfo.xml
+  share/metainfo/io.github.velquint.velquint.metainfo.xml
   share/velquint/velquint.dat
 )
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/velquint.png"); done
@@ -66,11 +66,8 @@ desktop-file-validate "$work/prefix/share/applications/velquint.desktop" ||
 grep -qx 'Name=Veldar Quint' "$work/prefix/share/applications/velquint.desktop" ||
   fail "the menu entry's name is not Veldar Quint"
 command -v appstreamcli > /dev/null || fail "appstreamcli is not installed (package appstream)"
-# The id is the desktop entry's name, which is no reverse domain: the one warning allowed.
-appstreamcli validate --no-net --no-color "$work/prefix/share/metainfo/velquint.metainfo.xml" \
-  > "$work/appstream.txt" 2>&1
-[[ -s "$work/appstream.txt" ]] || fail "appstreamcli validate said nothing"
-grep -E '^[EW]:' "$work/appstream.txt" | grep -v 'cid-desktopapp-is-not-rdns' &&
+metainfo=$work/prefix/share/metainfo/io.github.velquint.velquint.metainfo.xml
+appstreamcli validate --no-net --no-color "$metainfo" > "$work/appstream.txt" 2>&1 ||
   fail "appstreamcli validate: $(cat "$work/appstream.txt")"
 
 # Moved elsewhere, run from an empty folder: the song is found from the executable's prefix.
