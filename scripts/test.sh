@@ -35,7 +35,7 @@ describe() {
     clang) echo "clang++: build and every test" ;;
     aarch64) echo "g++ for 64-bit ARM, tests under qemu-user" ;;
     same_frames) echo "the same seeded run gives the same frames with g++, clang++ and on ARM" ;;
-    web) echo "web: the page in headless Chromium" ;;
+    web) echo "web: the page in headless Chromium and Firefox" ;;
   esac
 }
 

@@ -2,8 +2,9 @@
 # The demo in a web page.
 #   scripts/web.sh build         builds build-web/: index.html and everything it loads
 #   scripts/web.sh serve [PORT]  serves build-web/ on http://127.0.0.1:PORT/ (8000 by default)
-#   scripts/web.sh test          builds it and runs the page's tests in headless Chromium
-# Installs what it needs from Debian's packages (emscripten, chromium) and npm (puppeteer-core).
+#   scripts/web.sh test          builds it and runs the page's tests in headless Chromium and Firefox
+# Installs what it needs from Debian's packages (emscripten, chromium, firefox-esr) and npm
+# (puppeteer-core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-web"

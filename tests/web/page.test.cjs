@@ -64,7 +64,7 @@ test('a key starts the demo and is not a key for the demo', async () => {
   assert.equal(await pictureSize(), '320x200');
   assert.match(messages[0], /^ ?'Rain Over Velquint' loaded/, 'the report line comes first');
   fs.mkdirSync(screenshotDir, { recursive: true });
-  await page.screenshot({ path: path.join(screenshotDir, 'rain.png') });
+  await page.screenshot({ path: path.join(screenshotDir, `rain-${web.browserName}.png`) });
 });
 
 test('Alt+Enter and F11 toggle fullscreen and are no keys for the demo', async () => {

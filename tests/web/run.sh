@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The page's tests: node's test runner driving headless Chromium from Debian through
-# puppeteer-core (no browser download). Expects build-web/ (scripts/web.sh build) and the native
-# velquint-capture in build/ (or VELQUINT_BUILD_DIR); installs what else it needs.
+# The page's tests: node's test runner driving headless Chromium and Firefox ESR from Debian
+# through puppeteer-core (no browser download). Expects build-web/ (scripts/web.sh build) and the
+# native velquint-capture in build/ (or VELQUINT_BUILD_DIR); installs what else it needs.
+# Firefox plays Web Audio only into a real output, so it gets a PulseAudio of its own with a
+# silent sink for the run (Chromium's headless output needs none).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work="$root/build-web/.build"
@@ -9,6 +11,8 @@ puppeteer_version=24.8.2
 
 need=()
 command -v chromium > /dev/null || need+=(chromium)
+command -v firefox-esr > /dev/null || need+=(firefox-esr)
+command -v pulseaudio > /dev/null || need+=(pulseaudio)
 command -v node > /dev/null || need+=(nodejs)
 command -v npm > /dev/null || need+=(npm)
 if ((${#need[@]})); then
@@ -31,9 +35,30 @@ fi
 export NODE_PATH="$work/node/node_modules"
 export VELQUINT_BUILD_DIR="$build"
 cd "$root/tests/web"
+
+# A sound server for this run only: its own runtime folder, a null sink, gone at the end.
+sound=$(mktemp -d)
+chmod 700 "$sound"
+cleanup() {
+  XDG_RUNTIME_DIR=$sound HOME=$sound pulseaudio --kill 2> /dev/null || true
+  rm -rf "$sound"
+}
+trap cleanup EXIT
+XDG_RUNTIME_DIR=$sound HOME=$sound pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+  --load=module-null-sink --load="module-native-protocol-unix auth-anonymous=1" \
+  --log-target=file:"$sound/log" \
+  2> /dev/null || { echo "web tests: PulseAudio did not start" >&2; cat "$sound/log" >&2; exit 1; }
+
 # One file at a time: the real-time page must not share the CPU with the stepped run.
 status=0
-for suite in ./*.test.cjs; do
-  timeout 900 node --test "$suite" || status=1
+for browser in chromium firefox; do
+  for suite in ./*.test.cjs; do
+    echo "web tests: $suite in $browser" >&2
+    if [[ $browser == firefox ]]; then
+      XDG_RUNTIME_DIR=$sound VELQUINT_BROWSER=firefox timeout 900 node --test "$suite" || status=1
+    else
+      timeout 900 node --test "$suite" || status=1
+    fi
+  done
 done
 exit $status

@@ -1,5 +1,6 @@
-// What the page's tests share: the page served by scripts/web.sh, headless Chromium from
-// Debian driven by puppeteer-core, and velquint-capture's recordings of the same run.
+// What the page's tests share: the page served by scripts/web.sh, a headless browser from
+// Debian (Chromium, or Firefox ESR with VELQUINT_BROWSER=firefox) driven by puppeteer-core, and
+// velquint-capture's recordings of the same run.
 'use strict';
 
 const { spawn, spawnSync } = require('node:child_process');
@@ -49,7 +50,16 @@ async function servePage() {
   throw new Error(`scripts/web.sh serve did not answer on ${url}: ${stderr}`);
 }
 
+const browserName = process.env.VELQUINT_BROWSER || 'chromium';
+
 async function launchBrowser(extraArgs = []) {
+  if (browserName === 'firefox') {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.VELQUINT_FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+    });
+  }
   return puppeteer.launch({
     executablePath: process.env.VELQUINT_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -127,5 +137,5 @@ function wavData(file) {
 }
 
 module.exports = {
-  root, servePage, launchBrowser, openPage, waitInPage, runCapture, sha256, rawFrameRgb, wavData,
+  root, browserName, servePage, launchBrowser, openPage, waitInPage, runCapture, sha256, rawFrameRgb, wavData,
 };
