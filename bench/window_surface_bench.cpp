@@ -29,17 +29,15 @@ void PresentRain(benchmark::State& state) {
     RainScene rain(pc);
     for (int i = 0; i < 1500; ++i) rain.Pass();  // the drops spread over the screen
     SurfacePresenter presenter(kTextPicturePixels);
-    FramePicture picture;
-    RenderFramePicture(pc.vga, 0, picture);
-    const PictureSize size{picture.width, picture.height};
-    const std::span<const std::uint8_t> pixels = std::span(picture.pixels).first(64'000);
+    // As the window does in mode 13h: the Screen itself is the picture.
+    const PictureSize size{kScreenWidth, kScreenHeight};
+    const std::span<const std::uint8_t> pixels = pc.vga.screen;
     presenter.Present(window, pixels, size, pc.vga.dac.entries, true);
     double areas = 0;
     for (auto _ : state) {
       state.PauseTiming();
       for (int i = 0; i < kPassesPerPicture; ++i) rain.Pass();
       state.ResumeTiming();
-      RenderFramePicture(pc.vga, 0, picture);
       benchmark::DoNotOptimize(presenter.Present(window, pixels, size, pc.vga.dac.entries, false));
       areas += static_cast<double>(presenter.HandedOverAreas());
     }

@@ -92,38 +92,38 @@ TEST_F(SurfacePresenterTest, EveryPresentShowsTheWholeScalesPicture) {
   std::vector<std::uint8_t> picture(64'000);
   for (auto& p : picture) p = noise();
   SurfacePresenter presenter(kTextPicturePixels);
-  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, true));
+  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, true), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "first picture");
 
   for (int pass = 0; pass < 3; ++pass) {
     for (int i = 0; i < 200; ++i) picture[(noise() << 8 | noise()) % 64'000] = noise();
-    ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+    ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
     ExpectWholeLook(picture, graphics, dac, "scattered pixels");
   }
-  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kUnchanged);
   ExpectWholeLook(picture, graphics, dac, "nothing changed");
 
   for (int step = 0; step < 2; ++step) {  // a fade: every entry one step down
     for (auto& c : dac) c = c > 0 ? c - 1 : 0;
-    ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+    ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
     ExpectWholeLook(picture, graphics, dac, "fade");
   }
   dac[picture[100] * 3] ^= 0x20;  // one entry: a flash
   picture[5] = noise();
-  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "one entry and a pixel");
 
   SDL_SetWindowSize(window_, 1000, 500);
-  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "resized");
   picture[63'999] = static_cast<std::uint8_t>(picture[63'999] + 1);
-  ASSERT_TRUE(presenter.Present(window_, picture, graphics, dac, false));
+  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "the last pixel after resizing");
 
   const PictureSize text{720, 400};
   std::vector<std::uint8_t> textPicture(static_cast<std::size_t>(720 * 400));
   for (auto& p : textPicture) p = noise() % 16;
-  ASSERT_TRUE(presenter.Present(window_, textPicture, text, dac, false));
+  ASSERT_EQ(presenter.Present(window_, textPicture, text, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(textPicture, text, dac, "text mode");
 }
 

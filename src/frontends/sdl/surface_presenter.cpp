@@ -35,10 +35,10 @@ SurfacePresenter::SurfacePresenter(std::size_t maxPixels)
   updates_.reserve(1024);
 }
 
-bool SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t> picture,
-                               PictureSize size, const PaletteBuffer& dac, bool whole) {
+PresentOutcome SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t> picture,
+                                         PictureSize size, const PaletteBuffer& dac, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface || !IsScalerFormat(*surface->format)) return false;
+  if (!surface || !IsScalerFormat(*surface->format)) return PresentOutcome::kFailed;
   const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
   const PictureSize surfaceSize{surface->w, surface->h};
   const PictureRect rect = AspectRect(surfaceSize);
@@ -53,27 +53,29 @@ bool SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t>
   const std::span<std::uint32_t> now(colours_.data(), pixels);
   if (whole) {
     for (std::size_t i = 0; i < pixels; ++i) now[i] = colours[picture[i]];
+    std::copy(picture.begin(), picture.end(), shown_.begin());
   } else if (dac != shownDac_) {
     // A new palette: compare colours, as a fade changes every one of them and a flash only some.
     for (std::size_t i = 0; i < pixels; ++i) recoloured_[i] = colours[picture[i]];
     FindChangedAreas(now, std::span(recoloured_.data(), pixels), size, changed_);
     std::copy_n(recoloured_.begin(), pixels, now.begin());
+    std::copy(picture.begin(), picture.end(), shown_.begin());
   } else {
-    // The same palette: where the indexes changed, and only there new colours.
+    // The same palette: where the indexes changed, and only there new colours and indexes.
     FindChangedAreas(std::span(shown_.data(), pixels), picture, size, changed_);
     for (const PictureRect& area : changed_) {
       for (int y = area.y; y < area.y + area.height; ++y) {
         const std::size_t from = static_cast<std::size_t>(y * size.width + area.x);
         for (std::size_t i = from; i < from + static_cast<std::size_t>(area.width); ++i) {
           now[i] = colours[picture[i]];
+          shown_[i] = picture[i];
         }
       }
     }
   }
-  std::copy(picture.begin(), picture.end(), shown_.begin());
   shownDac_ = dac;
-  if (!whole && changed_.empty()) return true;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (!whole && changed_.empty()) return PresentOutcome::kUnchanged;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return PresentOutcome::kFailed;
   const auto pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
   const std::span<std::uint32_t> all(static_cast<std::uint32_t*>(surface->pixels),
                                      pitch * static_cast<std::size_t>(surface->h));
@@ -91,9 +93,10 @@ bool SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t>
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return (whole ? SDL_UpdateWindowSurface(window)
-                : SDL_UpdateWindowSurfaceRects(window, updates_.data(),
-                                               static_cast<int>(updates_.size()))) == 0;
+  const int failed = whole ? SDL_UpdateWindowSurface(window)
+                           : SDL_UpdateWindowSurfaceRects(window, updates_.data(),
+                                                          static_cast<int>(updates_.size()));
+  return failed == 0 ? PresentOutcome::kShown : PresentOutcome::kFailed;
 }
 
 }  // namespace velquint

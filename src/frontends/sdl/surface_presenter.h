@@ -25,6 +25,10 @@ bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view glRend
 // Whether a surface holds pixels as the scaler writes them (0xRRGGBB in 32 bits).
 bool IsScalerFormat(const SDL_PixelFormat& format);
 
+// What a present did: failed, found the picture as it was shown (nothing handed over), or
+// handed over what changed.
+enum class PresentOutcome { kFailed, kUnchanged, kShown };
+
 class SurfacePresenter {
  public:
   // `maxPixels`: the most pixels a picture can have.
@@ -33,9 +37,9 @@ class SurfacePresenter {
   // Shows `picture` (DAC indexes, `size`) through `dac` in the window's surface. `whole` starts
   // afresh (the letterbox cleared, every pixel scaled), as after the window's size or mode
   // changed; otherwise only what differs from the last picture is scaled and handed over.
-  // False when SDL gives no surface of the scaler's format.
-  bool Present(SDL_Window* window, std::span<const std::uint8_t> picture, PictureSize size,
-               const PaletteBuffer& dac, bool whole);
+  // kFailed when SDL gives no surface of the scaler's format.
+  PresentOutcome Present(SDL_Window* window, std::span<const std::uint8_t> picture,
+                         PictureSize size, const PaletteBuffer& dac, bool whole);
   // How many rectangles the last present handed over.
   std::size_t HandedOverAreas() const { return updates_.size(); }
 

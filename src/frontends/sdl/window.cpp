@@ -175,24 +175,44 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
   const bool textShown = vga.mode == kTextMode && shown_.width == kTextPictureWidth;
   const TextPictureSource text{vga.text, vga.cursorRow, vga.cursorColumn, BlinkPhaseOn(refresh)};
   if (!redraw_ && textShown && text == shownText_ && vga.dac.entries == shownDac_) return true;
-  RenderFramePicture(vga, refresh, picture_);
-  if (!redraw_ && SameFramePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
-  const PictureSize size{picture_.width, picture_.height};
-  const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-  if (surface_ ? !surface_->Present(window_.get(), std::span(picture_.pixels).first(pixels), size,
-                                    vga.dac.entries, redraw_)
-               : !PresentWithRenderer(vga)) {
-    return false;
+  if (surface_) {
+    if (!PresentOnSurface(vga, refresh)) return false;
+  } else {
+    RenderFramePicture(vga, refresh, picture_);
+    if (!redraw_ && SameFramePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
+    if (!PresentWithRenderer(vga)) return false;
+    ++presentCount_;
+    // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.
+    std::copy_n(
+        picture_.pixels.begin(),
+        static_cast<std::size_t>(picture_.width) * static_cast<std::size_t>(picture_.height),
+        shown_.pixels.begin());
   }
-  ++presentCount_;
   shown_.width = picture_.width;
   shown_.height = picture_.height;
-  // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.
-  std::copy_n(picture_.pixels.begin(), pixels, shown_.pixels.begin());
   shownDac_ = vga.dac.entries;
   shownText_ = text;
   redraw_ = false;
   return true;
+}
+
+bool SdlWindow::PresentOnSurface(const Vga& vga, std::uint64_t refresh) {
+  // The presenter compares with the picture it showed itself; in mode 13h the Screen is the
+  // picture, so it is handed over as it is rather than copied first.
+  std::span<const std::uint8_t> pixels = vga.screen;
+  if (vga.mode == kGraphicsMode) {
+    picture_.width = kScreenWidth;
+    picture_.height = kScreenHeight;
+  } else {
+    RenderFramePicture(vga, refresh, picture_);
+    pixels = std::span(picture_.pixels)
+                 .first(static_cast<std::size_t>(picture_.width) *
+                        static_cast<std::size_t>(picture_.height));
+  }
+  const PresentOutcome outcome = surface_->Present(
+      window_.get(), pixels, {picture_.width, picture_.height}, vga.dac.entries, redraw_);
+  if (outcome == PresentOutcome::kShown) ++presentCount_;
+  return outcome != PresentOutcome::kFailed;
 }
 
 bool SdlWindow::PresentWithRenderer(const Vga& vga) {

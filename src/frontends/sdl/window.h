@@ -81,6 +81,7 @@ class SdlWindow final : public Display, public InputSource {
   void Open();
   void ChooseScaling();
   bool PresentWithRenderer(const Vga& vga);
+  bool PresentOnSurface(const Vga& vga, std::uint64_t refresh);
   WindowEvent Handle(const SDL_Event& event, PcTime now);
   WindowEvent HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
@@ -116,7 +117,8 @@ class SdlWindow final : public Display, public InputSource {
     friend bool operator==(const TextPictureSource&, const TextPictureSource&) = default;
   };
   TextPictureSource shownText_{};
-  // The last picture shown, so an unchanged one is not presented again.
+  // The last picture shown, so an unchanged one is not presented again (on the surface, where
+  // the presenter keeps the pixels it showed, only its size).
   FramePicture picture_{};
   FramePicture shown_{};
   PaletteBuffer shownDac_{};
