@@ -52,18 +52,31 @@ TEST(ChangedAreas, FewRectanglesThatHoldEveryChange) {
        {{40, 20, 1, 1}, {40, 22, 1, 1}}},
       {"a column", {{300, 0}, {300, 1}, {300, 2}, {300, 3}}, {{300, 0, 1, 4}}},
       {"a slanted line", {{0, 0}, {3, 1}, {6, 2}, {9, 3}}, {{0, 0, 10, 4}}},
+      {"either side of eight bytes", {{7, 3}, {8, 3}}, {{7, 3, 2, 1}}},
+      {"the end of a row", {{311, 4}, {319, 4}}, {{311, 4, 9, 1}}},
+      {"a run reaching the end of a row", {{317, 6}, {318, 6}, {319, 6}}, {{317, 6, 3, 1}}},
+  };
+  const auto sorted = [](std::vector<PictureRect> areas) {
+    std::sort(areas.begin(), areas.end(), [](const PictureRect& a, const PictureRect& b) {
+      return std::pair(a.y, a.x) < std::pair(b.y, b.x);
+    });
+    return areas;
   };
   std::vector<PictureRect> areas;
   for (const Case& c : cases) {
+    // Colours, and DAC indexes (the palette unchanged): the same places.
     Picture before({320, 200}, 7);
     Picture now = before;
-    for (const Change& change : c.changes) now.at(change.x, change.y) = 9;
+    std::vector<std::uint8_t> indexesBefore(before.pixels.size(), 7);
+    std::vector<std::uint8_t> indexesNow = indexesBefore;
+    for (const Change& change : c.changes) {
+      now.at(change.x, change.y) = 9;
+      indexesNow[static_cast<std::size_t>(change.y * 320 + change.x)] = 9;
+    }
     FindChangedAreas(before.pixels, now.pixels, before.size, areas);
-    auto sorted = areas;
-    std::sort(sorted.begin(), sorted.end(), [](const PictureRect& a, const PictureRect& b) {
-      return std::pair(a.y, a.x) < std::pair(b.y, b.x);
-    });
-    EXPECT_EQ(sorted, c.areas) << c.what;
+    EXPECT_EQ(sorted(areas), c.areas) << c.what << ", colours";
+    FindChangedAreas(indexesBefore, indexesNow, before.size, areas);
+    EXPECT_EQ(sorted(areas), c.areas) << c.what << ", indexes";
   }
 }
 
