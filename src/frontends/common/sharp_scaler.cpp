@@ -140,27 +140,30 @@ void SharpScaler::ScalePixels(std::span<const Pixel> in, PictureRect area, std::
   if (area.width <= 0 || area.height <= 0) return;
   wide.resize(static_cast<std::size_t>(std::max(source_.height, 0)) *
               static_cast<std::size_t>(std::max(target_.width, 0)));
-  const auto width = static_cast<std::size_t>(target_.width);
   const auto left = static_cast<std::size_t>(area.x);
   const auto columns = static_cast<std::size_t>(area.width);
   const Tap top = rows_[static_cast<std::size_t>(area.y)];
   const Tap bottom = rows_[static_cast<std::size_t>(area.y + area.height - 1)];
   // Across: each source row the area's rows take, once, only in the area's columns; whole pixels
-  // where the columns allow it.
+  // where the columns allow it. The rows lie next to each other, `columns` pixels long, so a
+  // small area's few rows stay within a few cache lines.
+  const auto acrossRow = [&](int y) {
+    return &wide[static_cast<std::size_t>(y - top.first) * columns];
+  };
   for (int y = top.first; y <= bottom.second; ++y) {
     const Pixel* row = &in[static_cast<std::size_t>(y) * source_.width];
-    Pixel* across = &wide[static_cast<std::size_t>(y) * width];
-    if (columnRepeat_ > 0 && columns == width) {
+    Pixel* across = acrossRow(y);
+    if (columnRepeat_ > 0 && columns == static_cast<std::size_t>(target_.width)) {
       // Each source pixel repeated a whole number of times across: no taps to look up.
       Pixel* to = across;
       for (int x = 0; x < source_.width; ++x) {
         for (int i = 0; i < columnRepeat_; ++i) *to++ = row[x];
       }
     } else if (columnsNearest_) {
-      for (std::size_t x = left; x < left + columns; ++x) across[x] = row[columns_[x].first];
+      for (std::size_t x = 0; x < columns; ++x) across[x] = row[columns_[left + x].first];
     } else {
-      for (std::size_t x = left; x < left + columns; ++x) {
-        const Tap t = columns_[x];
+      for (std::size_t x = 0; x < columns; ++x) {
+        const Tap t = columns_[left + x];
         across[x] = BlendPixel(row[t.first], row[t.second], t.weight);
       }
     }
@@ -169,11 +172,11 @@ void SharpScaler::ScalePixels(std::span<const Pixel> in, PictureRect area, std::
   for (int y = area.y; y < area.y + area.height; ++y) {
     const Tap t = rows_[static_cast<std::size_t>(y)];
     Pixel* target = &out[static_cast<std::size_t>(y) * pitch + left];
-    const Pixel* first = &wide[static_cast<std::size_t>(t.first) * width + left];
+    const Pixel* first = acrossRow(t.first);
     if (t.weight == 0) {
       std::memcpy(target, first, columns * sizeof(Pixel));
     } else {
-      const Pixel* second = &wide[static_cast<std::size_t>(t.second) * width + left];
+      const Pixel* second = acrossRow(t.second);
       BlendBytes(reinterpret_cast<const std::uint8_t*>(first),
                  reinterpret_cast<const std::uint8_t*>(second), t.weight,
                  reinterpret_cast<std::uint8_t*>(target), columns * sizeof(Pixel));
