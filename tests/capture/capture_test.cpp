@@ -11,13 +11,12 @@
 namespace velquint {
 namespace {
 
+using testing::kCapture;
 using testing::Lines;
 using testing::ProcessResult;
 using testing::ReadFile;
 using testing::RunIn;
 using testing::ScratchFolder;
-
-const std::string kCapture = VELQUINT_CAPTURE_EXE;
 
 int CountLines(const std::vector<std::string>& lines, const std::string& word) {
   int n = 0;
