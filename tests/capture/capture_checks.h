@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -20,16 +19,6 @@ inline const std::string kCapture = VELQUINT_CAPTURE_EXE;
 // ffmpeg and ffprobe, which the video tests need, are on the PATH.
 inline bool HaveFfmpeg() {
   return std::system("command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null") == 0;
-}
-
-inline std::uint32_t Le32(const std::string& b, std::size_t at) {
-  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
-         static_cast<std::uint8_t>(b[at + 2]) << 16 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
-}
-
-inline std::uint32_t Le16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8;
 }
 
 // The number of frame files the folder holds, after checking that frames.txt names each once.

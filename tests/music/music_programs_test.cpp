@@ -15,6 +15,7 @@
 namespace velquint {
 namespace {
 
+using testing::Le32;
 using testing::ProcessResult;
 using testing::ReadFile;
 using testing::RunIn;
@@ -24,12 +25,6 @@ const std::string kCapture = VELQUINT_CAPTURE_EXE;
 const std::string kVelquint = VELQUINT_WINDOW_EXE;
 constexpr std::uint64_t kRateHz = 45454;
 constexpr char kReport[] = " 'Rain Over Velquint' loaded ... (was saved with ST3.20)\n";
-
-std::uint32_t Le32(const std::string& b, std::size_t at) {
-  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
-         static_cast<std::uint8_t>(b[at + 2]) << 16 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
-}
 
 // The virtual time of the trace's last line, in milliseconds.
 double ExitTimeMs(const std::string& trace) {
