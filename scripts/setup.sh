@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Installs whatever is missing of the Debian packages in the given lists (scripts/packages*.txt;
-# without arguments the demo's own, packages.txt). A name may carry an architecture
-# (libsdl2-dev:arm64); that architecture is added to dpkg first.
+# without arguments the demo's own, packages.txt), or of the packages named after --only. A name
+# may carry an architecture (libsdl2-dev:arm64); that architecture is added to dpkg first.
 #   setup.sh [LIST...]
+#   setup.sh --only PACKAGE...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-lists=("$@")
-((${#lists[@]} > 0)) || lists=(packages.txt)
+names=()
+if [[ "${1:-}" == --only ]]; then
+  shift
+  names=("$@")
+else
+  lists=("$@")
+  ((${#lists[@]} > 0)) || lists=(packages.txt)
+  for list in "${lists[@]}"; do
+    [[ "$list" == */* ]] || list="$here/$list"
+    while read -r name _; do
+      [[ -z "$name" || "$name" == \#* ]] && continue
+      names+=("$name")
+    done < "$list"
+  done
+fi
 
 native=$(dpkg --print-architecture)
 
@@ -26,18 +40,14 @@ installed() {
 
 missing=()
 architectures=()
-for list in "${lists[@]}"; do
-  [[ "$list" == */* ]] || list="$here/$list"
-  while read -r name _; do
-    [[ -z "$name" || "$name" == \#* ]] && continue
-    installed "$name" || missing+=("$name")
-    if [[ "$name" == *:* ]]; then
-      arch=${name#*:}
-      if [[ "$arch" != "$native" ]] && ! dpkg --print-foreign-architectures | grep -x "$arch" > /dev/null; then
-        [[ " ${architectures[*]} " == *" $arch "* ]] || architectures+=("$arch")
-      fi
+for name in "${names[@]}"; do
+  installed "$name" || missing+=("$name")
+  if [[ "$name" == *:* ]]; then
+    arch=${name#*:}
+    if [[ "$arch" != "$native" ]] && ! dpkg --print-foreign-architectures | grep -x "$arch" > /dev/null; then
+      [[ " ${architectures[*]} " == *" $arch "* ]] || architectures+=("$arch")
     fi
-  done < "$list"
+  fi
 done
 
 if ((${#missing[@]} == 0)); then
