@@ -10,16 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 base=${1:-}
 
-need=()
-for package in lintian debootstrap desktop-file-utils appstream; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2> /dev/null || true)
-  [[ "$status" == "install ok installed" ]] || need+=("$package")
-done
-if ((${#need[@]})); then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" < /dev/null
-fi
-
+"$root/scripts/setup.sh" --only lintian debootstrap desktop-file-utils appstream
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" build
 (cd "$root/build" && rm -f velquint_*.deb && cpack -G DEB > /dev/null)

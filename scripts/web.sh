@@ -14,19 +14,7 @@ xmp_version=4.5.0-2
 # Debian's emscripten finds its node modules (acorn) in Debian's folder, whichever node runs it.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-need_packages() {
-  local missing=()
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
-  done
-  if ((${#missing[@]})); then
-    local sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    echo "web: installing ${missing[*]}" >&2
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" > /dev/null
-  fi
-}
+need_packages() { "$root/scripts/setup.sh" --only "$@"; }
 
 # libxmp from Debian's source package, built for wasm32, small: no depackers or ProWizard (the
 # song is a plain S3M). apt reads a sources list of the build's

@@ -15,13 +15,7 @@ command -v firefox-esr > /dev/null || need+=(firefox-esr)
 command -v pulseaudio > /dev/null || need+=(pulseaudio)
 command -v node > /dev/null || need+=(nodejs)
 command -v npm > /dev/null || need+=(npm)
-if ((${#need[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  echo "web tests: installing ${need[*]}" >&2
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${need[@]}" > /dev/null
-fi
+((${#need[@]} == 0)) || "$root/scripts/setup.sh" --only "${need[@]}"
 if [[ ! -d "$work/node/node_modules/puppeteer-core" ]]; then
   echo "web tests: installing puppeteer-core $puppeteer_version from npm" >&2
   npm install --no-audit --no-fund --loglevel=error --prefix "$work/node" \
