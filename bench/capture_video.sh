@@ -11,9 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-5}
 key_ms=20000
-command -v ffmpeg > /dev/null || {
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ffmpeg > /dev/null
-}
+"$root/scripts/setup.sh" --only ffmpeg
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build/velquint.dat" "$work/"

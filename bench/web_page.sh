@@ -11,8 +11,7 @@ export NODE_PATH="$root/build-web/.build/node/node_modules" VELQUINT_BUILD_DIR="
   --prefix "$root/build-web/.build/node" puppeteer-core@24.8.2 > /dev/null
 node "$root/bench/web_page.cjs"
 
-command -v Xvfb > /dev/null ||
-  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq xvfb > /dev/null; }
+"$root/scripts/setup.sh" --only xvfb
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1200x900x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!

@@ -16,12 +16,7 @@ measure_s=10
 # window size, then the desktop it opens at that size in
 sizes=("640x480 800x600" "960x720 1200x900" "1280x960 1600x1200")
 
-need=()
-command -v Xvfb > /dev/null || need+=(xvfb)
-command -v dosbox > /dev/null || need+=(dosbox)
-if ((${#need[@]})); then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" > /dev/null
-fi
+"$root/scripts/setup.sh" --only xvfb dosbox
 
 work=$(mktemp -d)
 pids=()
