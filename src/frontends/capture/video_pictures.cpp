@@ -80,12 +80,7 @@ std::span<const std::uint8_t> VideoPictures::Make(const FramePicture& picture,
 
 void VideoPictures::MakeRgb(const FramePicture& picture, const PaletteBuffer& dac,
                             Scalers& scalers) {
-  std::array<std::uint32_t, kPaletteEntries> colours{};
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    colours[i] = static_cast<std::uint32_t>(DacChannelTo8Bit(dac[i * 3])) << 16 |
-                 static_cast<std::uint32_t>(DacChannelTo8Bit(dac[i * 3 + 1])) << 8 |
-                 DacChannelTo8Bit(dac[i * 3 + 2]);
-  }
+  const auto colours = DacColours(dac);
   const auto pixels = static_cast<std::size_t>(picture.width * picture.height);
   sourceRgb_.resize(pixels);
   for (std::size_t i = 0; i < pixels; ++i) sourceRgb_[i] = colours[picture.pixels[i]];
