@@ -50,7 +50,7 @@ PresentOutcome SurfacePresenter::Present(SDL_Window* window, std::span<const std
   if (surfaceSize != surfaceSize_) whole = true;
   surfaceSize_ = surfaceSize;
   const auto colours = DacColours(dac);
-  const std::span<std::uint32_t> now(colours_.data(), pixels);
+  std::span<std::uint32_t> now(colours_.data(), pixels);
   if (whole) {
     for (std::size_t i = 0; i < pixels; ++i) now[i] = colours[picture[i]];
     std::copy(picture.begin(), picture.end(), shown_.begin());
@@ -58,7 +58,8 @@ PresentOutcome SurfacePresenter::Present(SDL_Window* window, std::span<const std
     // A new palette: compare colours, as a fade changes every one of them and a flash only some.
     for (std::size_t i = 0; i < pixels; ++i) recoloured_[i] = colours[picture[i]];
     FindChangedAreas(now, std::span(recoloured_.data(), pixels), size, changed_);
-    std::copy_n(recoloured_.begin(), pixels, now.begin());
+    colours_.swap(recoloured_);  // the new colours are the ones shown from now on
+    now = std::span(colours_.data(), pixels);
     std::copy(picture.begin(), picture.end(), shown_.begin());
   } else {
     // The same palette: where the indexes changed, and only there new colours and indexes.
