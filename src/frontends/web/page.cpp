@@ -76,7 +76,7 @@ void Page::ModeChanged(const Vga& /*vga*/) {
 void Page::Present(const Vga& vga, PcTime at) {
   RenderFramePicture(vga, RefreshesAt(at), picture_);
   if (!redraw_ && SameFramePicture(picture_, shown_) && vga.dac.entries == shownDac_) return;
-  const auto colours = DacColours(vga.dac.entries, 0xFF000000u);
+  const auto colours = DacColours(vga.dac.entries);
   const int pixels = picture_.width * picture_.height;
   for (int i = 0; i < pixels; ++i) {
     const std::uint32_t colour = colours[picture_.pixels[i]];
