@@ -21,22 +21,6 @@ std::string Numbered(const char* what, std::size_t i, const char* problem) {
   return std::string(what) + " " + std::to_string(i + 1) + " " + problem;
 }
 
-void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t v) {
-  bytes[at] = static_cast<std::uint8_t>(v);
-  bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void WriteLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
-  Put16(bytes, at, static_cast<std::uint16_t>(v));
-  Put16(bytes, at + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
-// Pads the rebuilt module to the next paragraph and gives its parapointer.
-std::uint64_t Align(std::vector<std::uint8_t>& bytes) {
-  bytes.resize((bytes.size() + kS3mParagraphBytes - 1) / kS3mParagraphBytes * kS3mParagraphBytes);
-  return bytes.size() / kS3mParagraphBytes;
-}
-
 bool ValidNote(std::uint8_t note) {
   return note == kS3mNoNote || note == kS3mNoteCut ||
          ((note >> 4) <= kS3mMaxOctave && (note & 0x0F) <= kS3mMaxSemitone);
@@ -122,13 +106,13 @@ class Reader {
       if (std::string problem = ReadPattern(i); !problem.empty()) return problem;
     }
     for (const SampleData& sample : samples_) {
-      const std::uint64_t at = Align(out_);
+      const std::uint64_t at = PadToParagraph(out_);
       if (at > kMaxDataParapointer) return "the samples are too many bytes to address";
       out_[sample.header + kS3mDataPointerHighOffset] = static_cast<std::uint8_t>(at >> 16);
-      Put16(out_, sample.header + kS3mDataPointerOffset, static_cast<std::uint16_t>(at));
+      WriteLe16(&out_[sample.header + kS3mDataPointerOffset], static_cast<std::uint16_t>(at));
       if (!Fetch(sample.at, static_cast<std::size_t>(sample.bytes))) return "cannot be read";
     }
-    Align(out_);
+    PadToParagraph(out_);
     return {};
   }
 
@@ -147,12 +131,12 @@ class Reader {
     const std::size_t pointer = instrumentPointers_ + 2 * index;
     const std::uint64_t at = std::uint64_t{ReadLe16(&out_[pointer])} * kS3mParagraphBytes;
     if (at == 0) return Numbered("instrument", index, "has no header");
-    const std::uint64_t header = Align(out_);
+    const std::uint64_t header = PadToParagraph(out_);
     const std::size_t h = out_.size();
     if (!Fetch(at, kS3mInstrumentBytes)) {
       return Numbered("instrument", index, "lies outside the file");
     }
-    Put16(out_, pointer, static_cast<std::uint16_t>(header));
+    WriteLe16(&out_[pointer], static_cast<std::uint16_t>(header));
     const std::uint8_t type = out_[h];
     if (type > kS3mLastAdLibType) return Numbered("instrument", index, "has an unknown type");
     if (type == kS3mEmptyType) {
@@ -175,12 +159,12 @@ class Reader {
     const std::uint64_t held =
         dataAt >= source_.Size() ? 0 : std::min(length * bytesPerSample, source_.Size() - dataAt);
     const auto kept = static_cast<std::uint32_t>(held / bytesPerSample);
-    WriteLe32(out_, h + kS3mLengthOffset, kept);
+    WriteLe32(&out_[h + kS3mLengthOffset], kept);
     if (flags & kS3mLoopFlag) {
       // A loop past the sample's end ends with the sample; one that ends before it begins is no
       // loop, so libxmp is given nothing outside the data.
       const std::uint32_t end = std::min(loopEnd, kept);
-      WriteLe32(out_, h + kS3mLoopEndOffset, end);
+      WriteLe32(&out_[h + kS3mLoopEndOffset], end);
       if (loopBegin >= end) {
         out_[h + kS3mSampleFlagsOffset] &= static_cast<std::uint8_t>(~kS3mLoopFlag);
       }
@@ -202,7 +186,7 @@ class Reader {
     const std::uint64_t at = std::uint64_t{ReadLe16(&out_[pointer])} * kS3mParagraphBytes;
     if (at == 0) return {};  // an empty pattern
     if (const auto done = rebuilt_.find(at); done != rebuilt_.end()) {
-      Put16(out_, pointer, done->second);
+      WriteLe16(&out_[pointer], done->second);
       return {};
     }
     std::array<std::uint8_t, kS3mPatternLengthBytes> word{};
@@ -230,13 +214,13 @@ class Reader {
     if (size > kMaxPatternBytes) {
       return Numbered("pattern", index, "is too long with its missing rows added");
     }
-    const std::uint64_t block = Align(out_);
+    const std::uint64_t block = PadToParagraph(out_);
     if (block > kMaxParapointer) return "the patterns are too many bytes to address";
     const std::size_t start = out_.size();
     out_.resize(start + size, kS3mEndOfRow);
-    Put16(out_, start, static_cast<std::uint16_t>(size));
+    WriteLe16(&out_[start], static_cast<std::uint16_t>(size));
     std::copy_n(packed.begin(), rows.bytes, out_.begin() + static_cast<std::ptrdiff_t>(start) + 2);
-    Put16(out_, pointer, static_cast<std::uint16_t>(block));
+    WriteLe16(&out_[pointer], static_cast<std::uint16_t>(block));
     rebuilt_[at] = static_cast<std::uint16_t>(block);
     return {};
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace velquint {
 
@@ -105,6 +106,22 @@ inline std::uint16_t ReadLe16(const std::uint8_t* p) {
 inline std::uint32_t ReadLe32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(ReadLe16(p)) | static_cast<std::uint32_t>(ReadLe16(p + 2))
                                                        << 16;
+}
+
+inline void WriteLe16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void WriteLe32(std::uint8_t* p, std::uint32_t v) {
+  WriteLe16(p, static_cast<std::uint16_t>(v));
+  WriteLe16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+// Pads a module being built to the next paragraph and gives that paragraph's parapointer.
+inline std::size_t PadToParagraph(std::vector<std::uint8_t>& bytes) {
+  bytes.resize((bytes.size() + kS3mParagraphBytes - 1) / kS3mParagraphBytes * kS3mParagraphBytes);
+  return bytes.size() / kS3mParagraphBytes;
 }
 
 }  // namespace velquint

@@ -27,14 +27,8 @@ class Writer {
   }
   void Zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
   // Pads to the next paragraph and returns its parapointer.
-  std::uint32_t Align() {
-    bytes.resize((bytes.size() + kS3mParagraphBytes - 1) / kS3mParagraphBytes * kS3mParagraphBytes);
-    return static_cast<std::uint32_t>(bytes.size() / kS3mParagraphBytes);
-  }
-  void Put16(std::size_t at, std::uint16_t v) {
-    bytes[at] = static_cast<std::uint8_t>(v);
-    bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
-  }
+  std::uint32_t Align() { return static_cast<std::uint32_t>(PadToParagraph(bytes)); }
+  void Put16(std::size_t at, std::uint16_t v) { WriteLe16(&bytes[at], v); }
 };
 
 bool IsEmpty(const S3mCell& cell) {
