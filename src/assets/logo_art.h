@@ -44,16 +44,8 @@ inline constexpr int kLevelsPerSlope = 6;
 
 namespace logo_art_detail {
 
-// The picture with a frame of background one pixel wide, so that neighbours need no bounds
-// checks.
-inline constexpr int kFramedWidth = kLogoWidth + 2;
-inline constexpr int kFramedHeight = kLogoHeight + 2;
-using Distances = std::array<int, kFramedWidth * kFramedHeight>;
-
-// Where pixel (x, y) of the picture is; x and y may be -1 or one past the picture's edge.
-constexpr int Framed(int x, int y) {
-  return (y + 1) * kFramedWidth + x + 1;
-}
+using Frame = FramedPicture<kLogoWidth, kLogoHeight>;
+using Distances = Frame::Distances;
 
 // Distances of the gold pixels, capped one beyond the bevel: that is the flat face. Everything
 // that is not gold has 0, inside the picture or out.
@@ -62,10 +54,10 @@ constexpr Distances GoldDistances(const LogoArt& art) {
   Distances distances{};
   for (int y = 0; y < kLogoHeight; ++y) {
     const char* row = art[y].data();
-    int* d = distances.data() + Framed(0, y);
+    int* d = distances.data() + Frame::At(0, y);
     for (int x = 0; x < kLogoWidth; ++x) d[x] = row[x] == kLogoArtGold ? 1 : 0;
   }
-  FindDistances(distances, kFramedWidth, kFace);
+  FindDistances(distances, Frame::kFramedWidth, kFace);
   return distances;
 }
 
@@ -92,7 +84,7 @@ constexpr LogoArt RowsOf(const LogoGlyphArt& glyph) {
 // compile time every call per pixel costs.
 constexpr LogoPicture ShadeLogo(const LogoArt& art) {
   using namespace logo_art_detail;
-  constexpr int w = kFramedWidth;
+  constexpr int w = Frame::kFramedWidth;
   const Distances distances = GoldDistances(art);
   const auto clampToRamp = [](int level) {
     return static_cast<std::uint8_t>(level < kLogoRampDarkest  ? kLogoRampDarkest
@@ -102,7 +94,7 @@ constexpr LogoPicture ShadeLogo(const LogoArt& art) {
   LogoPicture picture{};
   for (int y = 0; y < kLogoHeight; ++y) {
     const char* row = art[y].data();
-    const int* d = distances.data() + Framed(0, y);
+    const int* d = distances.data() + Frame::At(0, y);
     std::uint8_t* out = picture.data() + y * kLogoWidth;
     const int face = kFaceLevels[y];
     for (int x = 0; x < kLogoWidth; ++x, ++d) {

@@ -6,6 +6,16 @@
 
 namespace velquint {
 
+// A picture kWidth x kHeight with a frame of background one pixel wide round it, so that
+// neighbours need no bounds checks: what FindDistances works on.
+template <int kWidth, int kHeight>
+struct FramedPicture {
+  static constexpr int kFramedWidth = kWidth + 2;
+  using Distances = std::array<int, static_cast<std::size_t>(kFramedWidth) * (kHeight + 2)>;
+  // Where pixel (x, y) is; x and y may be -1 or one past the picture's edge.
+  static constexpr int At(int x, int y) { return (y + 1) * kFramedWidth + x + 1; }
+};
+
 // `distances` is a picture `width` pixels wide, row by row, framed by a one-pixel border of
 // background: 0 for the background, anything else for the shape. Gives every shape pixel its
 // distance to the background over its eight neighbours: 1 for a pixel with a background

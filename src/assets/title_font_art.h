@@ -64,25 +64,18 @@ constexpr int GlyphOf(std::string_view header) {
   return c == '.' ? kTitleFullStopGlyph : -1;
 }
 
-// The cell with a frame of background one pixel wide, so that neighbours need no bounds checks.
-inline constexpr int kFramedWidth = kTitleGlyphWidth + 2;
-inline constexpr int kFramedHeight = kTitleGlyphHeight + 2;
-using Distances = std::array<int, kFramedWidth * kFramedHeight>;
-
-// Where pixel (x, y) of the cell is; x and y may be -1 or one past the cell's edge.
-constexpr int Framed(int x, int y) {
-  return (y + 1) * kFramedWidth + x + 1;
-}
+using Frame = FramedPicture<kTitleGlyphWidth, kTitleGlyphHeight>;
+using Distances = Frame::Distances;
 
 constexpr Distances StrokeDistances(const GlyphShape& shape) {
   Distances distances{};
   for (int y = 0; y < kTitleGlyphHeight; ++y) {
     const char* row = shape[y].data();
-    int* d = distances.data() + Framed(0, y);
+    int* d = distances.data() + Frame::At(0, y);
     for (int x = 0; x < kTitleGlyphWidth; ++x) d[x] = row[x] == kArtBackground ? 0 : 1;
   }
   // No cap: a 20x31 cell holds no distance this large.
-  FindDistances(distances, kFramedWidth, kTitleGlyphBytes);
+  FindDistances(distances, Frame::kFramedWidth, kTitleGlyphBytes);
   return distances;
 }
 
@@ -105,11 +98,11 @@ constexpr TitleFontArt ShapesOf(const TitleFontGlyphArt& glyphs) {
 // pointers: at compile time every call per pixel costs.
 constexpr GlyphShades ShadeGlyph(const GlyphShape& shape) {
   using namespace title_font_art_detail;
-  constexpr int w = kFramedWidth;
+  constexpr int w = Frame::kFramedWidth;
   const Distances distances = StrokeDistances(shape);
   GlyphShades shades{};
   for (int y = 0; y < kTitleGlyphHeight; ++y) {
-    const int* d = distances.data() + Framed(0, y);
+    const int* d = distances.data() + Frame::At(0, y);
     const char* art = shape[y].data();
     std::uint8_t* out = shades.data() + y * kTitleGlyphWidth;
     for (int x = 0; x < kTitleGlyphWidth; ++x, ++d) {
