@@ -17,14 +17,18 @@ struct Position {
   std::int16_t height;
 };
 
-Position PositionOf(const RainDrop& drop) {
+// Where the drop is at its flight's time `t`.
+Position PositionAt(const RainDrop& drop, Extended t) {
   const LaunchTerms& launch = LaunchTermsOf(drop.angle);
-  const Extended t = FromReal6(drop.time);
   // Each product and the sum rounded to the extended format, in this order; to the nearest
   // integer, an exact half to the even one.
   return {static_cast<std::int16_t>(drop.startX + RoundToInt32(launch.across * t)),
           static_cast<std::int16_t>(drop.startY +
                                     RoundToInt32((launch.up * t) + ((kGravityTerm * t) * t)))};
+}
+
+Position PositionOf(const RainDrop& drop) {
+  return PositionAt(drop, FromReal6(drop.time));
 }
 
 int ScreenRow(std::int16_t height) {
@@ -69,11 +73,13 @@ void RespawnRainDrop(RainDrop& drop, RandomSource& random) {
 
 void StepRainDrops(RainDrops& drops, Screen& screen, CollisionMask mask, RandomSource& random) {
   for (RainDrop& drop : drops) {
-    const Position old = PositionOf(drop);
+    // The time is read once for the old position and the step.
+    const Extended then = FromReal6(drop.time);
+    const Position old = PositionAt(drop, then);
     if (old.x >= 0) {
       Plot(screen, old, kEraseColour);
     }
-    drop.time = ToReal6(FromReal6(drop.time) + kTimeStep);
+    drop.time = ToReal6(then + kTimeStep);
     Position now = PositionOf(drop);
     if (now.x > kScreenWidth - 1 || now.height < 0) {
       RespawnRainDrop(drop, random);
