@@ -83,10 +83,11 @@ const char* const kCredits[] = {
 std::vector<std::vector<int>> CaptureFrames(const fs::path& dir, int stopAtMs, int first,
                                             int last) {
   const fs::path out = dir / "capture";
-  const std::string command = "cd '" + dir.string() + "' && '" VELQUINT_CAPTURE_EXE "' --out '" +
-                              out.string() + "' --seed 1 --stop-at " + std::to_string(stopAtMs) +
-                              " > /dev/null 2>&1";
-  std::system(command.c_str());
+  const testing::ProcessResult run =
+      testing::RunIn(dir, "'" VELQUINT_CAPTURE_EXE "' --out '" + out.string() +
+                              "' --seed 1 --stop-at " + std::to_string(stopAtMs));
+  // Without a key, --stop-at ends the run.
+  EXPECT_EQ(run.exitCode, 124) << run.err;
   std::vector<std::vector<int>> frames;
   for (int frame = first; frame <= last; ++frame) {
     char name[16];

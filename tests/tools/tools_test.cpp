@@ -16,7 +16,10 @@ using testing::RunIn;
 using testing::ScratchFolder;
 
 std::string Tool(const char* name) {
-  return "'" + (fs::path(VELQUINT_BINARY_DIR) / name).string() + "'";
+  // Appended, not "'" + string: g++ 12 at -O3 warns falsely (-Wrestrict) about the latter.
+  std::string quoted = (fs::path(VELQUINT_BINARY_DIR) / name).string();
+  quoted.insert(0, 1, '\'').push_back('\'');
+  return quoted;
 }
 
 constexpr const char* kTools[] = {"velquint-compose", "velquint-logo"};

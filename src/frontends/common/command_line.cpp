@@ -17,8 +17,11 @@ constexpr std::size_t kHelpColumn = 30;
 enum BuiltIn : int { kHelp = 0x1000, kVersion };
 
 std::string Label(std::string_view name, std::string_view value) {
-  std::string label = "--" + std::string(name);
-  if (!value.empty()) label += " " + std::string(value);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "--" + string.
+  std::string label;
+  label.reserve(2 + name.size() + 1 + value.size());
+  label.append("--").append(name);
+  if (!value.empty()) label.append(" ").append(value);
   return label;
 }
 
