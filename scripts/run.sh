@@ -12,8 +12,7 @@ if [[ ${1:-} == --web ]]; then
 fi
 build="$root/build"
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" -j "$(nproc)" --target velquint velquint-capture velquint_song >&2
+"$root/scripts/build.sh" build -- velquint velquint-capture velquint_song >&2
 
 record() {
   local out="$build/capture"

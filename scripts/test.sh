@@ -5,35 +5,44 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
-# Builds DIR with build.sh and runs its tests; further arguments go to ctest.
+# Builds DIR with build.sh, warnings as errors, and runs its tests. The cmake options come
+# before a "--", ctest's after it.
 build_and_test() {
-  local dir=$1 cmake_options=$2
-  shift 2
-  # shellcheck disable=SC2086 # the options are words
-  "$root/scripts/build.sh" "$dir" $cmake_options &&
+  local dir=$1 options=()
+  shift
+  while (($# > 0)) && [[ $1 != -- ]]; do
+    options+=("$1")
+    shift
+  done
+  (($# > 0)) && shift
+  "$root/scripts/build.sh" "$dir" -DVELQUINT_WERROR=ON "${options[@]}" &&
     (cd "$root/$dir" && ctest --output-on-failure -j "$jobs" "$@" < /dev/null)
 }
 
-stage_gcc() { build_and_test build ""; }
-stage_sanitizers() { build_and_test build-asan "-DVELQUINT_SANITIZE=ON"; }
-stage_clang() { build_and_test build-clang "-DCMAKE_CXX_COMPILER=clang++"; }
+# The g++ stage builds as a distribution does, Release with Debian's hardening flags, where g++
+# warns about what RelWithDebInfo lets pass.
+stage_gcc() { build_and_test build --hardened -DCMAKE_BUILD_TYPE=Release; }
+stage_sanitizers() { build_and_test build-asan -DVELQUINT_SANITIZE=ON; }
+stage_clang() { build_and_test build-clang -DCMAKE_CXX_COMPILER=clang++; }
 # 64-bit ARM under qemu-user. Left out there: the window's suites (tests/sdl, labelled sdl: an X
 # server and an audio device), the window program's sound, the install test, and the one test
 # that forks (a forked child hangs under qemu-user).
 stage_aarch64() {
   build_and_test build-aarch64 "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -- \
     -LE '^sdl$' -E '^(VelquintSound\.|install$|StartMusicFailures\.UnreadableSong)'
 }
 stage_same_frames() { "$root/scripts/same_frames.sh" build build-clang build-aarch64; }
+# The page from a native build of its own, as from a fresh clone (not the g++ stage's build/).
 stage_web() { "$root/scripts/web.sh" test < /dev/null; }
 
 stages=(gcc sanitizers clang aarch64 same_frames web)
 describe() {
   case $1 in
-    gcc) echo "g++: build and every test" ;;
+    gcc) echo "g++, Release with Debian's hardening flags: build and every test" ;;
     sanitizers) echo "g++ with AddressSanitizer and UndefinedBehaviorSanitizer: every test" ;;
     clang) echo "clang++: build and every test" ;;
-    aarch64) echo "g++ for 64-bit ARM, tests under qemu-user" ;;
+    aarch64) echo "g++ for 64-bit ARM in Release, tests under qemu-user" ;;
     same_frames) echo "the same seeded run gives the same frames with g++, clang++ and on ARM" ;;
     web) echo "web: the page in headless Chromium and Firefox" ;;
   esac

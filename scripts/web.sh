@@ -42,24 +42,23 @@ build_libxmp() {
     emmake make install > /dev/null 2>&1)
 }
 
-# The song: velquint-compose from a native build of the tools (the one in build/ if it is there).
-build_song() {
-  if [[ -x "$root/build/velquint-compose" ]]; then
-    "$root/build/velquint-compose" "$work/velquint.dat" > /dev/null
-    return
-  fi
-  cmake -S "$root" -B "$work/native" -DCMAKE_BUILD_TYPE=Release > /dev/null
-  cmake --build "$work/native" -j "$(nproc)" --target velquint-compose > /dev/null
-  "$work/native/velquint-compose" "$work/velquint.dat" > /dev/null
+# The native programs the page needs, in a build of its own (build.sh, as run.sh builds): the
+# song from velquint-compose, and velquint-capture, whose frames the page's tests compare with.
+build_native() {
+  "$root/scripts/build.sh" "$work/native" -DVELQUINT_TESTS=OFF "${werror[@]}" \
+    -- velquint-compose velquint-capture velquint_song > /dev/null
 }
 
+# werror: the project's own builds (web.sh test) make warnings errors, a user's build does not.
 build() {
+  local werror=("$@")
   need_packages emscripten dpkg-dev cmake
   mkdir -p "$work"
   build_libxmp
-  build_song
+  build_native
   emcmake cmake -S "$root/src/frontends/web" -B "$work/wasm" -DCMAKE_BUILD_TYPE=Release \
-    -DVELQUINT_XMP_PREFIX="$work/libxmp" -DVELQUINT_SONG="$work/velquint.dat" > /dev/null
+    -DVELQUINT_XMP_PREFIX="$work/libxmp" -DVELQUINT_SONG="$work/native/velquint.dat" \
+    "${werror[@]}" > /dev/null
   cmake --build "$work/wasm" -j "$(nproc)" > /dev/null
   cp "$work/wasm/velquint-core.js" "$work/wasm/velquint-core.wasm" "$work/wasm/velquint-core.data" \
     "$out/"
@@ -80,7 +79,7 @@ case ${1:-} in
   build) build ;;
   serve) serve "${2:-}" ;;
   test)
-    build
+    build -DVELQUINT_WERROR=ON
     exec "$root/tests/web/run.sh"
     ;;
   *)

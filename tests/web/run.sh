@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page's tests: node's test runner driving headless Chromium and Firefox ESR from Debian
 # through puppeteer-core (no browser download). Expects build-web/ (scripts/web.sh build) and the
-# native velquint-capture in build/ (or VELQUINT_BUILD_DIR); installs what else it needs.
+# native velquint-capture web.sh builds beside it (or one in VELQUINT_BUILD_DIR); installs what
+# else it needs.
 # Firefox plays Web Audio only into a real output, so it gets a PulseAudio of its own with a
 # silent sink for the run (Chromium's headless output needs none).
 set -euo pipefail
@@ -21,11 +22,9 @@ if [[ ! -d "$work/node/node_modules/puppeteer-core" ]]; then
   npm install --no-audit --no-fund --loglevel=error --prefix "$work/node" \
     "puppeteer-core@$puppeteer_version" > /dev/null
 fi
-build=${VELQUINT_BUILD_DIR:-$root/build}
-if [[ ! -x "$build/velquint-capture" ]]; then
-  cmake -S "$root" -B "$build" > /dev/null
-  cmake --build "$build" -j "$(nproc)" --target velquint-capture velquint_song > /dev/null
-fi
+build=${VELQUINT_BUILD_DIR:-$work/native}
+[[ -x "$build/velquint-capture" ]] ||
+  "$root/scripts/build.sh" "$build" -DVELQUINT_TESTS=OFF -- velquint-capture velquint_song > /dev/null
 export NODE_PATH="$work/node/node_modules"
 export VELQUINT_BUILD_DIR="$build"
 cd "$root/tests/web"

@@ -12,7 +12,7 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
 const root = path.resolve(__dirname, '../..');
-const buildDir = process.env.VELQUINT_BUILD_DIR || path.join(root, 'build');
+const buildDir = process.env.VELQUINT_BUILD_DIR || path.join(root, 'build-web/.build/native');
 const capture = path.join(buildDir, 'velquint-capture');
 
 function freePort() {
