@@ -2,7 +2,8 @@
 # dpkg-shlibdeps from the libraries the programs really link.
 set(CPACK_PACKAGE_NAME velquint)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "velquint maintainers <maintainers@users.noreply.c-seed-a2e7b7c9.example>")
+set(CPACK_PACKAGE_CONTACT "${VELQUINT_MAINTAINER}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${VELQUINT_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1995 DOS demo VELDAR QUINT: title cards, rain, a tracker song")
 set(CPACK_PACKAGE_DESCRIPTION "\
 A native port of VELDAR QUINT, a DOS demo from 1995: three title cards of big
@@ -15,8 +16,9 @@ run as PNG frames, a WAV file or a video, much faster than real time.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Not "games": Debian keeps those in /usr/games, and the programs install into bin/.
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# A demo is watched as a game is played: its manual is in section 6 with the games', and
+# scripts/package.sh installs the programs into /usr/games, as Debian keeps a game's.
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # velquint-capture --video calls it when it is there.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_deb.sh [BASE]: makes the Debian package in build/ (cpack -G DEB), checks it with lintian,
+# check_deb.sh [BASE]: makes the Debian package (scripts/package.sh), checks it with lintian,
 # desktop-file-validate and appstreamcli, then installs it in a clean Debian 12 made with
 # debootstrap and runs both programs there. Needs root (debootstrap, chroot, mount) and the
 # network to Debian's archive.
@@ -11,10 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 base=${1:-}
 
 "$root/scripts/setup.sh" --only lintian debootstrap desktop-file-utils appstream
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" build
-(cd "$root/build" && rm -f velquint_*.deb && cpack -G DEB > /dev/null)
-deb=$(ls "$root"/build/velquint_*.deb)
+deb=$("$root/scripts/package.sh")
 echo "== $(basename "$deb")"
 dpkg-deb --field "$deb" Depends Section Installed-Size
 
@@ -54,7 +51,10 @@ fi
 mount -t proc proc "$chroot_dir/proc"
 cp "$deb" "$chroot_dir/tmp/velquint.deb"
 chmod 644 "$chroot_dir/tmp/velquint.deb"
-in_chroot() { chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+# With /usr/games, as in Debian's PATH for a user: the package's programs are there.
+in_chroot() {
+  chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root "$@"
+}
 in_chroot apt-get update -qq
 in_chroot env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/velquint.deb \
   > "$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
