@@ -131,10 +131,11 @@ TEST(SharpScaler, GivesTheSlowWaysPictureAtEverySizeItIsUsedFor) {
     PictureSize source;
     PictureSize target;
   };
+  // 856x642 has a tap whose weight rounds to 256 across two source pixels: the second one whole.
   const Case cases[] = {
       {{320, 200}, {960, 720}},   {{720, 400}, {960, 720}},  {{320, 200}, {1440, 1080}},
       {{720, 400}, {1920, 1440}}, {{320, 200}, {1280, 960}}, {{720, 400}, {320, 200}},
-      {{320, 200}, {320, 200}},   {{7, 5}, {23, 11}},
+      {{320, 200}, {320, 200}},   {{7, 5}, {23, 11}},        {{320, 200}, {856, 642}},
   };
   std::uint32_t state = 12345;
   const auto noise = [&] {

@@ -55,6 +55,13 @@ TEST(ChangedAreas, FewRectanglesThatHoldEveryChange) {
       {"either side of eight bytes", {{7, 3}, {8, 3}}, {{7, 3, 2, 1}}},
       {"the end of a row", {{311, 4}, {319, 4}}, {{311, 4, 9, 1}}},
       {"a run reaching the end of a row", {{317, 6}, {318, 6}, {319, 6}}, {{317, 6, 3, 1}}},
+      // A row's last eight pixels and the next row's first: the search never runs past a row.
+      {"the end of a row, the start of the next",
+       {{315, 4}, {2, 5}},
+       {{315, 4, 1, 1}, {2, 5, 1, 1}}},
+      {"the last pixel of a row, the first of the next",
+       {{319, 7}, {0, 8}},
+       {{319, 7, 1, 1}, {0, 8, 1, 1}}},
   };
   const auto sorted = [](std::vector<PictureRect> areas) {
     std::sort(areas.begin(), areas.end(), [](const PictureRect& a, const PictureRect& b) {
