@@ -39,6 +39,7 @@ TEST_F(DosFiles, TheNameIsFoundInAnyCaseInTheFirstFolderThatHasIt) {
     const char* name;
     std::vector<std::string> entries;
     const char* found;  // relative to the root; nullptr: none
+    const char* lookedUp = "velquint.dat";
   };
   const Case cases[] = {
       {"lower case on disk", {"a/velquint.dat"}, "a/velquint.dat"},
@@ -54,6 +55,8 @@ TEST_F(DosFiles, TheNameIsFoundInAnyCaseInTheFirstFolderThatHasIt) {
       {"a longer name is another name", {"a/velquint.dat.bak", "a/xvelquint.dat"}, nullptr},
       {"nothing anywhere", {"a/", "b/"}, nullptr},
       {"a missing folder is skipped", {"b/velquint.dat"}, "b/velquint.dat"},
+      // The last letter folds too, either way round.
+      {"Z and z fold", {"a/zOnE.Z"}, "a/zOnE.Z", "ZoNe.z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,7 +64,7 @@ TEST_F(DosFiles, TheNameIsFoundInAnyCaseInTheFirstFolderThatHasIt) {
     fs::create_directories(root_);
     for (const std::string& entry : c.entries) Make(entry);
     const std::vector<fs::path> folders{root_ / "a", root_ / "b"};
-    const auto found = FindDosFile(folders, "velquint.dat");
+    const auto found = FindDosFile(folders, c.lookedUp);
     if (c.found == nullptr) {
       EXPECT_FALSE(found.has_value()) << *found;
     } else {
