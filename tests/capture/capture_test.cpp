@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"--out out --video v.mp4 --lossless", "name the video FILE.mkv"},
         BadCommandLine{"--out out --size 960x720", "--size is for --video"},
         BadCommandLine{"--out out --video v.mp4 --size 961x720", "bad value '961x720' for --size"},
+        BadCommandLine{"--out out --video v.mp4 --size 960x721", "bad value '960x721' for --size"},
+        BadCommandLine{"--out out --video v.mp4 --size 960x8", "bad value '960x8' for --size"},
         BadCommandLine{"--out out --video v.mp4 --size native2", "--size"},
         // Past 4 GB a WAV header cannot say how long it is.
         BadCommandLine{"--out out --wav --stop-at 50000000", "4 GB a WAV file can hold"}));
