@@ -269,7 +269,8 @@ TEST(S3mCheck, SavingsSoundAsScreamTrackersSaveOfTheSameSong) {
       {"a loop that ends before it begins", loopEndingBeforeItBegins, WriteS3m(noLoop)},
       {"a file cut inside its sample", cutInsideTheSample, WriteS3m(shorterSample)},
   };
-  constexpr std::size_t kFrames = 45454 * 4;  // both patterns
+  // Both patterns to their last rows: 64 rows of 0.12 s each at speed 6 and tempo 125.
+  constexpr std::size_t kFrames = 45454 * 16;
   Loader loader;
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(pair.name);
