@@ -2,7 +2,8 @@
 // demo reports. The module is read as Scream Tracker read it: the header first, then only the
 // blocks it addresses, each pattern within its own block (missing rows are empty). libxmp 4.5.0
 // trusts counts and parapointers and has known faults on malformed modules, so what it is given
-// is the module rebuilt from those blocks, with nothing pointing outside it.
+// is the module rebuilt from those blocks, with nothing pointing outside it: no sample's loop
+// reaches past the sample's data.
 #pragma once
 
 #include <cstdint>

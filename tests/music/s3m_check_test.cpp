@@ -207,12 +207,67 @@ std::vector<std::uint8_t> Saved(const Saving& saving) {
   return bytes;
 }
 
+// What the reader gives libxmp holds together by itself: every block it names lies inside it,
+// every loop inside its sample, every pattern is 64 rows that end where its length says, and
+// reading it again changes nothing.
+void ExpectSelfContained(const std::vector<std::uint8_t>& module) {
+  ASSERT_GE(module.size(), kS3mHeaderBytes);
+  const std::size_t orders = ReadLe16(&module[kS3mOrderCountOffset]);
+  const std::size_t instruments = ReadLe16(&module[kS3mInstrumentCountOffset]);
+  const std::size_t patterns = ReadLe16(&module[kS3mPatternCountOffset]);
+  const std::size_t pointers = kS3mHeaderBytes + orders;
+  ASSERT_LE(pointers + 2 * (instruments + patterns), module.size());
+  for (std::size_t i = 0; i < instruments; ++i) {
+    const std::size_t at = ReadLe16(&module[pointers + 2 * i]) * kS3mParagraphBytes;
+    ASSERT_LE(at + kS3mInstrumentBytes, module.size());
+    const std::uint8_t* h = &module[at];
+    if (h[0] != kS3mSampleType) continue;
+    const std::size_t data =
+        (h[kS3mDataPointerHighOffset] << 16 | ReadLe16(h + kS3mDataPointerOffset)) *
+        kS3mParagraphBytes;
+    const std::uint32_t length = ReadLe32(h + kS3mLengthOffset);
+    const std::size_t bytes = length * (h[kS3mSampleFlagsOffset] & kS3mSixteenBitFlag ? 2u : 1u) *
+                              (h[kS3mSampleFlagsOffset] & kS3mStereoFlag ? 2u : 1u);
+    EXPECT_LE(data + bytes, module.size()) << "sample " << i;
+    if (h[kS3mSampleFlagsOffset] & kS3mLoopFlag) {
+      EXPECT_LT(ReadLe32(h + kS3mLoopBeginOffset), ReadLe32(h + kS3mLoopEndOffset))
+          << "sample " << i;
+      EXPECT_LE(ReadLe32(h + kS3mLoopEndOffset), length) << "sample " << i << "'s loop";
+    }
+  }
+  for (std::size_t i = 0; i < patterns; ++i) {
+    const std::size_t at = ReadLe16(&module[pointers + 2 * (instruments + i)]) * kS3mParagraphBytes;
+    if (at == 0) continue;
+    ASSERT_LE(at + 2, module.size());
+    const std::size_t end = at + ReadLe16(&module[at]);
+    ASSERT_LE(end, module.size());
+    int rows = 0;
+    std::size_t p = at + 2;
+    while (p < end) {
+      const std::uint8_t what = module[p++];
+      if (what == kS3mEndOfRow) {
+        ++rows;
+        continue;
+      }
+      p += ((what & kS3mEntryHasNote) ? 2 : 0) + ((what & kS3mEntryHasVolume) ? 1 : 0) +
+           ((what & kS3mEntryHasCommand) ? 2 : 0);
+    }
+    EXPECT_EQ(p, end) << "pattern " << i;
+    EXPECT_EQ(rows, kS3mRowsPerPattern) << "pattern " << i;
+  }
+  S3mMemorySource again(module);
+  EXPECT_TRUE(ReadS3m(again).bytes == module);
+}
+
 TEST(S3mCheck, TakesWhatLibxmpAndOpenmptPlay) {
   Loader loader;
   for (const Saving& saving : PlayableModules()) {
     SCOPED_TRACE(saving.name);
     const auto bytes = Saved(saving);
-    EXPECT_EQ(CheckS3mStructure(bytes), "");
+    S3mMemorySource source(bytes);
+    const S3mModule module = ReadS3m(source);
+    EXPECT_EQ(module.problem, "");
+    ExpectSelfContained(module.bytes);
     EXPECT_TRUE(loader.LoadAndPlay(bytes));
   }
 }
@@ -380,52 +435,6 @@ TEST(S3mHeader, TitleStopsAtTheFirstZeroAndVersionReadsItsDigits) {
   EXPECT_DOUBLE_EQ(S3mTrackerVersion(0x1320), 3.20);
   EXPECT_DOUBLE_EQ(S3mTrackerVersion(0x1B99), 11.99);
   EXPECT_DOUBLE_EQ(S3mTrackerVersion(0xF301), 3.01);  // bits 12..15 are the tracker's id
-}
-
-// What the reader gives libxmp holds together by itself: every block it names lies inside it,
-// every pattern is 64 rows that end where its length says, and reading it again changes nothing.
-void ExpectSelfContained(const std::vector<std::uint8_t>& module) {
-  ASSERT_GE(module.size(), kS3mHeaderBytes);
-  const std::size_t orders = ReadLe16(&module[kS3mOrderCountOffset]);
-  const std::size_t instruments = ReadLe16(&module[kS3mInstrumentCountOffset]);
-  const std::size_t patterns = ReadLe16(&module[kS3mPatternCountOffset]);
-  const std::size_t pointers = kS3mHeaderBytes + orders;
-  ASSERT_LE(pointers + 2 * (instruments + patterns), module.size());
-  for (std::size_t i = 0; i < instruments; ++i) {
-    const std::size_t at = ReadLe16(&module[pointers + 2 * i]) * kS3mParagraphBytes;
-    ASSERT_LE(at + kS3mInstrumentBytes, module.size());
-    const std::uint8_t* h = &module[at];
-    if (h[0] != kS3mSampleType) continue;
-    const std::size_t data =
-        (h[kS3mDataPointerHighOffset] << 16 | ReadLe16(h + kS3mDataPointerOffset)) *
-        kS3mParagraphBytes;
-    const std::size_t bytes = ReadLe32(h + kS3mLengthOffset) *
-                              (h[kS3mSampleFlagsOffset] & kS3mSixteenBitFlag ? 2u : 1u) *
-                              (h[kS3mSampleFlagsOffset] & kS3mStereoFlag ? 2u : 1u);
-    EXPECT_LE(data + bytes, module.size()) << "sample " << i;
-  }
-  for (std::size_t i = 0; i < patterns; ++i) {
-    const std::size_t at = ReadLe16(&module[pointers + 2 * (instruments + i)]) * kS3mParagraphBytes;
-    if (at == 0) continue;
-    ASSERT_LE(at + 2, module.size());
-    const std::size_t end = at + ReadLe16(&module[at]);
-    ASSERT_LE(end, module.size());
-    int rows = 0;
-    std::size_t p = at + 2;
-    while (p < end) {
-      const std::uint8_t what = module[p++];
-      if (what == kS3mEndOfRow) {
-        ++rows;
-        continue;
-      }
-      p += ((what & kS3mEntryHasNote) ? 2 : 0) + ((what & kS3mEntryHasVolume) ? 1 : 0) +
-           ((what & kS3mEntryHasCommand) ? 2 : 0);
-    }
-    EXPECT_EQ(p, end) << "pattern " << i;
-    EXPECT_EQ(rows, kS3mRowsPerPattern) << "pattern " << i;
-  }
-  S3mMemorySource again(module);
-  EXPECT_TRUE(ReadS3m(again).bytes == module);
 }
 
 // A file cut anywhere is refused or read as far as it goes; cut inside its sample data, it is
