@@ -29,8 +29,11 @@ TEST(CaptureFolder, ASecondRunIsRefusedThenReplacesOnlyTheFirstRunsFilesWithForc
   ProcessResult r = RunIn(folder.path(), kCapture + " --out out --stop-at 500 --trace --wav");
   ASSERT_EQ(r.exitCode, 124) << r.err;
   ASSERT_EQ(ExpectConsistentCapture(out, 124), 35u);
-  std::ofstream(out / "notes.txt") << "mine";
-  std::ofstream(out / "frames" / "cover.png") << "mine too";
+  // Files of someone else's, in the folder and among the frames: a name of letters, a number the
+  // frames never reached, and a number the capture would have written another way.
+  const char* const foreign[] = {"notes.txt", "frames/cover.png", "frames/poster.png",
+                                 "frames/20241225.png", "frames/0000007.raw"};
+  for (const char* name : foreign) std::ofstream(out / name) << "mine";
 
   // Without --force: refused, and nothing touched.
   const std::string before = ReadFile(out / "frames.txt");
@@ -51,8 +54,7 @@ TEST(CaptureFolder, ASecondRunIsRefusedThenReplacesOnlyTheFirstRunsFilesWithForc
   EXPECT_FALSE(fs::exists(out / "frames" / "000000.png"));
   EXPECT_FALSE(fs::exists(out / "trace.txt"));
   EXPECT_FALSE(fs::exists(out / "music.wav"));
-  EXPECT_EQ(ReadFile(out / "notes.txt"), "mine");
-  EXPECT_EQ(ReadFile(out / "frames" / "cover.png"), "mine too");
+  for (const char* name : foreign) EXPECT_EQ(ReadFile(out / name), "mine") << name;
 }
 
 TEST(CaptureFolder, TheVideoNeverTakesACapturesFileOrTheSongOrAnExistingFile) {

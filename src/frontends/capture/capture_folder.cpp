@@ -17,16 +17,6 @@ namespace {
 // The demo's song, which no capture may overwrite.
 constexpr char kSongName[] = "velquint.dat";
 
-// NNNNNN.png or NNNNNN.raw: six digits or more, as FrameFileName writes them.
-bool IsFrameFileName(const std::string& name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot < 6) return false;
-  const std::string extension = name.substr(dot);
-  return (extension == ".png" || extension == ".raw") &&
-         std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot),
-                     [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -99,10 +89,18 @@ std::vector<fs::path> EarlierCaptureFiles(const fs::path& dir) {
   for (const char* name : {kFrameListName, kTraceName, kMusicName}) {
     if (fs::exists(fs::symlink_status(dir / name, ec))) files.push_back(dir / name);
   }
-  if (fs::is_directory(dir / kFramesFolder, ec)) {
-    for (const auto& entry : fs::directory_iterator(dir / kFramesFolder, ec)) {
-      if (IsFrameFileName(entry.path().filename().string())) files.push_back(entry.path());
+  // A capture numbers its frames from 0 without a gap: a name past the first gap, or one it
+  // would have written another way, is a file of someone else's.
+  for (std::size_t index = 0;; ++index) {
+    bool found = false;
+    for (const bool png : {true, false}) {
+      const fs::path frame = dir / kFramesFolder / FrameFileName(index, png);
+      if (fs::exists(fs::symlink_status(frame, ec))) {
+        files.push_back(frame);
+        found = true;
+      }
     }
+    if (!found) break;
   }
   std::sort(files.begin(), files.end());
   return files;

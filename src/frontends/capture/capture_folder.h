@@ -11,8 +11,8 @@
 
 namespace velquint {
 
-// The files of an earlier capture in `dir`: frames/NNNNNN.png and .raw, frames.txt, trace.txt,
-// music.wav.
+// The files of an earlier capture in `dir`: frames/NNNNNN.png and .raw numbered from 000000
+// without a gap, frames.txt, trace.txt, music.wav.
 std::vector<std::filesystem::path> EarlierCaptureFiles(const std::filesystem::path& dir);
 
 // Makes DIR (and DIR/frames/ when frames are written) ready; false with the reason.
