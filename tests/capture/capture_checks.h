@@ -1,14 +1,16 @@
 // What every capture folder holds when the run has ended, however it ended: frames.txt names
-// exactly the frame files there are, the WAV header describes the bytes after it, and the trace
-// is whole lines ending with the exit.
+// exactly the frame files there are, each of them whole, the WAV header describes the bytes after
+// it, and the trace is whole lines ending with the exit.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/process.h"
 
@@ -19,6 +21,20 @@ inline const std::string kCapture = VELQUINT_CAPTURE_EXE;
 // ffmpeg and ffprobe, which the video tests need, are on the PATH.
 inline bool HaveFfmpeg() {
   return std::system("command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null") == 0;
+}
+
+// True when libpng reads the whole picture and the file ends with its end chunk (which libpng
+// does not need).
+inline bool PngDecodes(const std::filesystem::path& path) {
+  if (!ReadFile(path).ends_with(std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12))) return false;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  const bool read = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return read;
 }
 
 // The number of frame files the folder holds, after checking that frames.txt names each once.
@@ -38,9 +54,17 @@ inline std::size_t ExpectConsistentCapture(const std::filesystem::path& dir, int
       EXPECT_EQ(std::stoul(m[1]), listed) << l;
       char name[32];
       std::snprintf(name, sizeof name, "%06zu", listed);
-      EXPECT_TRUE(fs::exists(dir / "frames" / (std::string(name) + ".png")) ||
-                  fs::exists(dir / "frames" / (std::string(name) + ".raw")))
-          << "frames.txt names " << name << ", which is not there";
+      const fs::path raw = dir / "frames" / (std::string(name) + ".raw");
+      const fs::path png = dir / "frames" / (std::string(name) + ".png");
+      if (fs::exists(raw)) {
+        // The mode byte, the DAC, then 64,000 bytes of mode 13h or 4,000 of mode 3.
+        EXPECT_EQ(fs::file_size(raw), 1u + 768 + (m[2] == "13" ? 64000u : 4000u))
+            << raw << " is cut short";
+      } else if (fs::exists(png)) {
+        EXPECT_TRUE(PngDecodes(png)) << png << " does not decode";
+      } else {
+        ADD_FAILURE() << "frames.txt names " << name << ", which is not there";
+      }
       ++listed;
     }
     // The frames are numbered from 0 without a gap; past the list, none is left.
