@@ -49,6 +49,8 @@ TEST(CaptureFaults, AFullDiskStopsTheRunWithOneMessageAndCode3) {
   struct Case {
     std::string args;
     std::string failingFile;  // under the disk
+    // DIR off the disk, with a trace that then shows where the run ended.
+    bool traceOffTheDisk = false;
   };
   // clang-format off
   const Case cases[] = {
@@ -59,15 +61,27 @@ TEST(CaptureFaults, AFullDiskStopsTheRunWithOneMessageAndCode3) {
       {"--frames none --wav --key-at 30000",                  "out/music.wav"},
       {"--frames none --video disk/v.mkv --lossless --key-at 20000", "v.mkv"},
       {"--frames none --video disk/v.mp4 --stop-at 120000",     "v.mp4"},
+      {"--frames none --video disk/v.mkv --lossless --key-at 20000", "v.mkv", true},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     if (c.args.find("--video") != std::string::npos && !HaveFfmpeg()) continue;
     for (const auto& entry : fs::directory_iterator(disk.path())) fs::remove_all(entry.path());
-    const ProcessResult r = RunIn(folder.path(), kCapture + " --out disk/out --quiet " + c.args,
+    const fs::path out = c.traceOffTheDisk ? folder.path() / "out" : disk.path() / "out";
+    fs::remove_all(folder.path() / "out");
+    const std::string dir = c.traceOffTheDisk ? "--out out --trace" : "--out disk/out";
+    const ProcessResult r = RunIn(folder.path(), kCapture + " " + dir + " --quiet " + c.args,
                                   std::chrono::seconds(120));
     EXPECT_EQ(r.exitCode, 3) << r.err;
+    // The run stopped at the failure: the demo never reached its credits.
+    EXPECT_EQ(r.out.find("Coded By Dorvalin"), std::string::npos) << r.out;
+    if (c.traceOffTheDisk) {
+      const auto trace = Lines(ReadFile(out / "trace.txt"));
+      ASSERT_FALSE(trace.empty());
+      EXPECT_TRUE(trace.back().ends_with(" exit 3")) << trace.back();
+      EXPECT_LT(std::stod(trace.back()), 20000.0) << "the disk fills long before the key";
+    }
     const auto lines = Lines(r.err);
     ASSERT_FALSE(lines.empty());
     const std::string expected = "velquint-capture: cannot write disk/" + c.failingFile;
@@ -83,7 +97,7 @@ TEST(CaptureFaults, AFullDiskStopsTheRunWithOneMessageAndCode3) {
         left += entry.path() != disk.path() / "out";
       EXPECT_EQ(left, 0u) << "a half video is left";
     }
-    ExpectConsistentCapture(disk.path() / "out", 3);
+    ExpectConsistentCapture(out, 3);
   }
 }
 
