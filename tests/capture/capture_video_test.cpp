@@ -134,23 +134,36 @@ TEST(CaptureVideo, TheLosslessFileHoldsTheWindowsPictureExactly) {
   EXPECT_GT(lit, 10) << "the first card fades in within 1.5 s";
 }
 
+// Whenever ffmpeg fails, the run's exit code is 3, not the demo's: ffmpeg failing at once, a few
+// frames in, or only once it has read everything, after the demo has ended.
 TEST(CaptureVideo, AFailingFfmpegIsAFailureAndLeavesNoFile) {
-  ScratchFolder folder;
-  fs::create_directories(folder.path() / "bin");
-  const fs::path fake = folder.path() / "bin" / "ffmpeg";
-  std::ofstream(fake) << "#!/bin/sh\necho 'ffmpeg: cannot encode today' >&2\nexit 1\n";
-  fs::permissions(fake, fs::perms::owner_all);
-  const ProcessResult r =
-      RunIn(folder.path(), "PATH=\"$PWD/bin:$PATH\" " + kCapture +
-                               " --out out --quiet --stop-at 5000 --video v.mp4");
-  EXPECT_EQ(r.exitCode, 3);
-  const auto lines = Lines(r.err);
-  ASSERT_EQ(lines.size(), 2u) << r.err;
-  EXPECT_EQ(lines[0], "ffmpeg: cannot encode today");
-  EXPECT_EQ(lines[1], "velquint-capture: cannot write v.mp4: ffmpeg failed, as it says above");
-  for (const auto& entry : fs::directory_iterator(folder.path())) {
-    EXPECT_EQ(entry.path().filename().string().find("v.mp4"), std::string::npos)
-        << entry.path() << " is left";
+  // clang-format off
+  const char* const fakes[] = {
+      "",
+      "head -c 20000000 > /dev/null\n",
+      "cat <&3 > /dev/null & cat > /dev/null; wait\n",  // the frames, and the music on descriptor 3
+  };
+  // clang-format on
+  for (const char* reads : fakes) {
+    SCOPED_TRACE(reads);
+    ScratchFolder folder;
+    fs::create_directories(folder.path() / "bin");
+    const fs::path fake = folder.path() / "bin" / "ffmpeg";
+    std::ofstream(fake) << "#!/bin/sh\n"
+                        << reads << "echo 'ffmpeg: cannot encode today' >&2\nexit 1\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    const ProcessResult r =
+        RunIn(folder.path(), "PATH=\"$PWD/bin:$PATH\" " + kCapture +
+                                 " --out out --quiet --stop-at 5000 --video v.mp4");
+    EXPECT_EQ(r.exitCode, 3);
+    const auto lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0], "ffmpeg: cannot encode today");
+    EXPECT_EQ(lines[1], "velquint-capture: cannot write v.mp4: ffmpeg failed, as it says above");
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      EXPECT_EQ(entry.path().filename().string().find("v.mp4"), std::string::npos)
+          << entry.path() << " is left";
+    }
   }
 }
 
