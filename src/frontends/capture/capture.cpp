@@ -14,6 +14,7 @@
 #include "demo/demo_main.h"
 #include "frontends/capture/capture_audio.h"
 #include "frontends/capture/capture_files.h"
+#include "frontends/capture/progress_line.h"
 #include "frontends/capture/video_encoder.h"
 #include "frontends/capture/video_pictures.h"
 #include "frontends/common/frame_picture.h"
@@ -71,58 +72,39 @@ class Progress {
     const auto wall = std::chrono::steady_clock::now();
     if (wall < next_) return;
     next_ = wall + (terminal_ ? kTerminalProgressInterval : kLogProgressInterval);
-    Show(Line(now, pass, frames, wall), false);
+    Show(Figures(now, pass, frames, wall), false);
   }
 
   // Before the demo prints a line on the same terminal: the line goes, to come back later.
   void Clear() {
-    if (shown_ && sharesTerminal_) std::fputs("\r\033[K", stderr);
+    if (shown_ && sharesTerminal_) std::fputs(kClearProgress, stderr);
     shown_ = false;
   }
 
   void Done(PcTime now, std::uint32_t pass, std::size_t frames) {
     if (enabled_ && terminal_) {
-      Show(Line(now, pass, frames, std::chrono::steady_clock::now()), true);
+      Show(Figures(now, pass, frames, std::chrono::steady_clock::now()), true);
     }
   }
 
  private:
-  std::string Line(PcTime now, std::uint32_t pass, std::size_t frames,
-                   std::chrono::steady_clock::time_point wall) const {
-    const double seconds = ToMilliseconds(now) / 1000.0;
-    const double wallSeconds = std::chrono::duration<double>(wall - started_).count();
-    char text[160];
-    int n = std::snprintf(text, sizeof text, "velquint-capture: %.1f s", seconds);
-    if (endMs_ && *endMs_ > 0) {
-      const double share = std::min(100.0, 100.0 * ToMilliseconds(now) / double(*endMs_));
-      if (endIsKey_ && share >= 100.0) {
-        // The run goes on past its key, through the fades and the credits.
-        n += std::snprintf(text + n, sizeof text - n, " (the key pressed at %.1f s)",
-                           *endMs_ / 1000.0);
-      } else if (endIsKey_) {
-        n += std::snprintf(text + n, sizeof text - n, " (%.0f%% of the way to the key at %.1f s)",
-                           share, *endMs_ / 1000.0);
-      } else {
-        n += std::snprintf(text + n, sizeof text - n, " of %.1f s (%.0f%%)", *endMs_ / 1000.0,
-                           share);
-      }
-    } else if (passes_ > 0) {
-      n += std::snprintf(text + n, sizeof text - n, ", rain pass %u of %u", pass, passes_);
-    }
-    n += std::snprintf(text + n, sizeof text - n, ", %zu frames", frames);
-    if (wallSeconds > 0) {
-      std::snprintf(text + n, sizeof text - n, ", %.1fx real time", seconds / wallSeconds);
-    }
-    return text;
+  ProgressFigures Figures(PcTime now, std::uint32_t pass, std::size_t frames,
+                          std::chrono::steady_clock::time_point wall) const {
+    return {ToMilliseconds(now),
+            std::chrono::duration<double>(wall - started_).count(),
+            frames,
+            endMs_,
+            endIsKey_,
+            pass,
+            passes_};
   }
 
-  void Show(const std::string& line, bool last) {
-    if (terminal_) {
-      std::fprintf(stderr, "\r%s\033[K%s", line.c_str(), last ? "\n" : "");
-      shown_ = !last;
-    } else {
-      std::fprintf(stderr, "%s\n", line.c_str());
-    }
+  void Show(const ProgressFigures& figures, bool last) {
+    const ProgressForm form = !terminal_ ? ProgressForm::kLog
+                              : last     ? ProgressForm::kTerminalLast
+                                         : ProgressForm::kTerminal;
+    std::fputs(ProgressLine(figures, form).c_str(), stderr);
+    shown_ = terminal_ && !last;
     std::fflush(stderr);
   }
 
