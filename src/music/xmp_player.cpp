@@ -69,10 +69,13 @@ bool XmpPlayer::LoadSong(Pc& pc, std::string_view fileName) {
   std::string why;
   if (!found) {
     why = "not found in " + DescribeFolders(pc.fileFolders) + " (in any case)";
-  } else if (S3mFileSource file(*found); !file.IsOpen()) {
-    why = "cannot be read";
-  } else if (LoadModule(file, why)) {
-    return true;
+  } else if (why = WhyNotReadable(*found); why.empty()) {
+    S3mFileSource file(*found);
+    if (!file.IsOpen()) {
+      why = "cannot be read";
+    } else if (LoadModule(file, why)) {
+      return true;
+    }
   }
   // The file found, which may be spelled otherwise or lie in another folder, is the one to mend.
   std::cerr << "velquint: " << (found ? found->string() : std::string(fileName)) << ": " << why
