@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontends/capture/capture.h"
 #include "frontends/capture/capture_audio.h"
@@ -28,7 +29,9 @@ void CaptureSixtySeconds(benchmark::State& state, FrameFormat frames, bool wav) 
   options.quiet = true;
   for (auto _ : state) {
     std::string error;
-    if (!PrepareCaptureFolder(options, error)) state.SkipWithError(error.c_str());
+    std::vector<std::string> notes;
+    CaptureFolderLock lock;
+    if (!PrepareCaptureFolder(options, lock, error, notes)) state.SkipWithError(error.c_str());
     WriteFailure failure;
     CaptureMusic music(options, failure);
     benchmark::DoNotOptimize(RunCapture(options, music));

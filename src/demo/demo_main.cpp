@@ -20,12 +20,6 @@
 namespace velquint {
 namespace {
 
-constexpr std::array<std::string_view, 3> kCreditLines = {
-    "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!",
-    "GREAT Music By Pelto & Sarvonek.",
-    "C'ya All At The Next Compo...",
-};
-
 constexpr std::uint8_t kLastEntry = 255;
 
 constexpr std::uint8_t kTitlePrepareFadeMs = 20;

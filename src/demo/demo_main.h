@@ -2,7 +2,9 @@
 // operations it owns.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "demo/title_cards.h"
 #include "effects/collision_mask.h"
@@ -15,6 +17,13 @@ namespace velquint {
 
 struct Pc;
 class ModulePlayer;
+
+// The lines printed after the graphics.
+inline constexpr std::array<std::string_view, 3> kCreditLines = {
+    "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!",
+    "GREAT Music By Pelto & Sarvonek.",
+    "C'ya All At The Next Compo...",
+};
 
 // Exit code of a failed allocation (out of memory).
 inline constexpr int kOutOfMemoryExitCode = 203;

@@ -36,6 +36,12 @@ constexpr auto kLogProgressInterval = std::chrono::seconds(10);
 // 320x200 shown at 4:3: each pixel 5/6 as wide as it is high.
 constexpr int kNativeAspectWidth = 5;
 constexpr int kNativeAspectHeight = 6;
+// What an archive shows of the video: the demo's title, its makers, its year.
+constexpr char kVideoArtist[] = "Dorvalin (code), Pelto & Sarvonek (music)";
+constexpr char kVideoYear[] = "1995";
+constexpr char kTitleCardsChapter[] = "Title cards";
+constexpr char kRainChapter[] = "Rain";
+constexpr char kCreditsChapter[] = "Credits";
 
 std::string FormatMs(PcTime t) {
   char text[32];
@@ -199,24 +205,72 @@ class Capture final : public Display, public InputSource, public Observer {
     }
     progress_.Update(now, pc.rainPasses, FramesRecorded());
     Check();
-    if (now >= stopAt_) Exit(pc, kStoppedExitCode);
+    if (now >= stopAt_) Stop(kStoppedExitCode);
   }
   PcTime NextInputAt(PcTime /*now*/) const override { return std::min(keyAt_, stopAt_); }
 
   // Observer: the trace, frames at waits, and the key after N passes.
   void OnWait(Pc& pc, std::uint32_t ms) override { TimePoint(pc, "wait " + std::to_string(ms)); }
   void OnPass(Pc& pc, std::uint32_t pass) override {
+    if (pass == 1) Chapter(pc, kRainChapter);
     TimePoint(pc, "pass " + std::to_string(pass));
     if (options_.keyAfterPasses && *options_.keyAfterPasses == pass) {
       PushKeyByte(pc.keyboard, kScriptedKey);
     }
   }
-  void OnModeSet(Pc& pc, std::uint8_t mode) override { TraceLine(pc, "mode " + ModeName(mode)); }
+  void OnModeSet(Pc& pc, std::uint8_t mode) override {
+    TraceLine(pc, "mode " + ModeName(mode));
+    // The chapters: the cards from the start, the rain from its first pass, then the credits.
+    if (mode == kGraphicsMode && chapters_.empty()) chapters_.push_back({kTitleCardsChapter, 0});
+    if (mode != kGraphicsMode && !chapters_.empty()) Chapter(pc, kCreditsChapter);
+  }
   void OnExit(Pc& pc, int code) override {
     TraceLine(pc, "exit " + std::to_string(code));
+    exitedAt_ = pc.clock->Now();
+  }
+
+  // After the demo's own exit: its last screen for --hold more, as the window lingers on it (the
+  // cursor blinking on), the music stopped as the demo stopped it. A stop signal or a failure
+  // ends it at the next frame.
+  void Hold() {
+    if (options_.holdMs <= 0 || endedByCapture_ || failure_.failed()) return;
+    if (ReceivedStopSignal() != 0) return;
+    const PcTime end = exitedAt_ + Milliseconds(options_.holdMs);
+    TraceLine(exitedAt_, "hold " + std::to_string(options_.holdMs));
+    holding_ = true;
+    const AudioFormat format = music_.output().Format();
+    const std::uint8_t silence = format.sixteenBit ? 0 : 0x80;
+    std::uint64_t silentFrames = 0;
+    // The video's sound goes on as silence up to each picture's end, in step with the pictures.
+    const auto silenceUntil = [&](PcTime at) {
+      const auto due =
+          static_cast<std::uint64_t>(ToMilliseconds(at - exitedAt_) * format.rateHz / 1000.0);
+      if (!options_.video || due <= silentFrames) return;
+      video_.WriteAudio(
+          std::vector<std::uint8_t>((due - silentFrames) * format.BytesPerFrame(), silence));
+      silentFrames = due;
+    };
+    while (refreshFrames_ && FrameTime(frame_, options_.fps) < end) {
+      if (failure_.failed() || ReceivedStopSignal() != 0) break;
+      const PcTime at = FrameTime(frame_, options_.fps);
+      silenceUntil(FrameTime(frame_ + 1, options_.fps));
+      ++frame_;
+      pictureShown_ = false;
+      const std::uint64_t refresh = RefreshesAt(at);
+      if (options_.video) VideoFrame(pc_.vga, refresh);
+      FrameFile(pc_.vga, refresh, at);
+      progress_.Update(at, pc_.rainPasses, FramesRecorded());
+    }
+    holding_ = false;
+  }
+
+  // The trace and the frame list, cut after their last whole line, once the recording is over.
+  void CloseFiles() {
     if (trace_.is_open()) trace_.Close(CutAfterLastLine);
     if (frameList_.is_open()) frameList_.Close(CutAfterLastLine);
-    progress_.Done(pc.clock->Now(), pc.rainPasses, FramesRecorded());
+    const PcTime end =
+        refreshFrames_ && frame_ > 0 ? FrameTime(frame_ - 1, options_.fps) : exitedAt_;
+    progress_.Done(std::max(end, exitedAt_), pc_.rainPasses, FramesRecorded());
   }
 
   // After the run: the video finished, or given up after a failure elsewhere.
@@ -230,7 +284,8 @@ class Capture final : public Display, public InputSource, public Observer {
     if (failure_.failed()) {
       video_.Abandon();
     } else {
-      video_.Finish();
+      const auto endMs = static_cast<std::int64_t>(frame_ * 1000 / options_.fps);
+      video_.Finish(chapters_, endMs);
     }
   }
 
@@ -244,10 +299,18 @@ class Capture final : public Display, public InputSource, public Observer {
   // finished on the way out.
   void Check() {
     if (pc_.exiting) return;
-    if (failure_.failed()) Exit(pc_, kWriteFailedExitCode);
-    if (const int signal = ReceivedStopSignal(); signal != 0) {
-      Exit(pc_, StopSignalExitCode(signal));
-    }
+    if (failure_.failed()) Stop(kWriteFailedExitCode);
+    if (const int signal = ReceivedStopSignal(); signal != 0) Stop(StopSignalExitCode(signal));
+  }
+
+  // The run ended by the capture, not by the demo.
+  [[noreturn]] void Stop(int code) {
+    endedByCapture_ = true;
+    Exit(pc_, code);
+  }
+
+  void Chapter(Pc& pc, const char* title) {
+    chapters_.push_back({title, static_cast<std::int64_t>(ToMilliseconds(pc.clock->Now()))});
   }
 
   void TimePoint(Pc& pc, const std::string& event) {
@@ -259,8 +322,9 @@ class Capture final : public Display, public InputSource, public Observer {
     Check();
   }
 
-  void TraceLine(Pc& pc, const std::string& event) {
-    if (trace_.is_open()) trace_.Write(FormatMs(pc.clock->Now()) + ' ' + event + '\n');
+  void TraceLine(Pc& pc, const std::string& event) { TraceLine(pc.clock->Now(), event); }
+  void TraceLine(PcTime at, const std::string& event) {
+    if (trace_.is_open()) trace_.Write(FormatMs(at) + ' ' + event + '\n');
   }
 
   const FramePicture& Picture(const Vga& vga, std::uint64_t refresh) {
@@ -273,7 +337,7 @@ class Capture final : public Display, public InputSource, public Observer {
   void FrameFile(const Vga& vga, std::uint64_t refresh, PcTime at) {
     const std::uint64_t candidate = candidates_++;
     if (options_.frames == FrameFormat::kNone || candidate % options_.every != 0) return;
-    if (failure_.failed() || pc_.exiting) return;
+    if (failure_.failed() || (pc_.exiting && !holding_)) return;
     const bool png = options_.frames == FrameFormat::kPng;
     const std::size_t index = framesWritten_;
     const auto path = options_.outDir / kFramesFolder / FrameFileName(index, png);
@@ -327,6 +391,12 @@ class Capture final : public Display, public InputSource, public Observer {
     settings.pixelFormat = videoPictures_.PixelFormat();
     settings.fps = options_.fps;
     settings.lossless = options_.lossless;
+    settings.crf = options_.crf.value_or(kDefaultCrf);
+    settings.preset = options_.preset.value_or(kDefaultPreset);
+    settings.tags = {{"title", std::string(TitleCards().back().text)},
+                     {"artist", kVideoArtist},
+                     {"comment", std::string(kCreditLines[0]) + ' ' + std::string(kCreditLines[1])},
+                     {"date", kVideoYear}};
     settings.audio =
         music_.output().Format().rateHz != 0 ? music_.output().Format() : kDemoAudioFormat;
     return video_.Start(settings, failure_);
@@ -346,7 +416,11 @@ class Capture final : public Display, public InputSource, public Observer {
   std::uint64_t candidates_ = 0;
   std::size_t framesWritten_ = 0;
   FramePicture picture_{};
-  bool pictureShown_ = false;  // picture_ holds the frame of this time point
+  bool pictureShown_ = false;    // picture_ holds the frame of this time point
+  bool endedByCapture_ = false;  // by --stop-at, a stop signal or a failure
+  bool holding_ = false;         // in the recorded linger after the demo's exit
+  PcTime exitedAt_{};
+  std::vector<VideoChapter> chapters_;
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
 
   VideoEncoder video_;
@@ -369,6 +443,8 @@ int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
   pc.console.out = &out;
   int code = RunDemo(pc, music.player());
   out.flush();
+  capture->Hold();
+  capture->CloseFiles();
   music.Finish();
   capture->FinishVideo();
   if (music.failure().failed()) {

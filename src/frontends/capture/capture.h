@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -16,12 +17,14 @@ namespace velquint {
 
 class ModulePlayer;
 class CaptureMusic;
+class CaptureFolderLock;
 
 enum class FrameFormat { kPng, kRaw, kNone };
 enum class FrameTiming { kRefresh, kWait };
 
-// The video's picture: a size both modes are scaled to, sharp then smooth as the window does,
-// or the graphics mode's own 320x200 with its 4:3 shape in the sample aspect ratio.
+// The video's picture: a size both modes are scaled to, sharp then smooth as the window does
+// (4:3 as large as fits, centred between black bars when the size has another shape), or the
+// graphics mode's own 320x200 with its 4:3 shape in the sample aspect ratio.
 struct VideoSize {
   bool native = false;
   PictureSize size{960, 720};
@@ -43,7 +46,10 @@ struct CaptureOptions {
   std::optional<std::filesystem::path> video;  // frames and music through ffmpeg
   VideoSize videoSize;
   bool lossless = false;
-  bool quiet = false;  // no progress on standard error
+  std::optional<int> crf;             // H.264's quality; unset: the encoder's default
+  std::optional<std::string> preset;  // x264's speed against size; unset: the default
+  std::int64_t holdMs = 0;            // the last screen kept in the recording after the demo's exit
+  bool quiet = false;                 // no progress on standard error
 };
 
 // Without a scripted key, a run ends here.
@@ -57,11 +63,13 @@ inline constexpr int kWriteFailedExitCode = 3;
 // scripted run ends by its key).
 std::optional<std::int64_t> StopMs(const CaptureOptions& options);
 
-// The options, with DIR ready to write (an earlier capture's files refused, or removed with
-// --force); or the code to exit with at once (--help and --version on `out`, a command line or a
-// folder it cannot take on `err`).
+// The options, with DIR ready to write and taken by `lock` for the run (an earlier capture's
+// files refused, or removed with --force); or the code to exit with at once (--help and
+// --version on `out`, 3 when that write failed; a command line or a folder it cannot take on
+// `err`, and then nothing was made).
 std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::string_view> args,
-                                                      std::ostream& out, std::ostream& err);
+                                                      CaptureFolderLock& lock, std::ostream& out,
+                                                      std::ostream& err);
 
 // Runs the whole demo with `music`'s player; returns the exit code, kWriteFailedExitCode after
 // the first failed write (reported on standard error) and 128 + the signal after a stop signal.

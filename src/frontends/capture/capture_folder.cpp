@@ -1,13 +1,19 @@
 #include "frontends/capture/capture_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "frontends/capture/capture_files.h"
+#include "frontends/capture/video_encoder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,12 +43,17 @@ std::string VideoRefusal(const CaptureOptions& options, const fs::path& video) {
   if (Lower(target.filename().string()) == kSongName) {
     return "--video " + video.string() + " would overwrite a song";
   }
+  if (!IsMatroskaName(video) && !IsMp4Name(video)) {
+    return "--video " + video.string() +
+           ": the video is MP4 or Matroska, named FILE.mp4 or FILE.mkv";
+  }
   if (fs::is_directory(target, ec)) return "--video " + video.string() + " is a folder";
   if (fs::exists(fs::symlink_status(video, ec)) && !options.force) {
     return "--video " + video.string() +
            " exists: choose another name, or add --force to replace it";
   }
-  if (!fs::is_directory(target.parent_path(), ec)) {
+  // DIR itself is made for the run, once nothing refuses it.
+  if (target.parent_path() != dir && !fs::is_directory(target.parent_path(), ec)) {
     return "--video " + video.string() + ": no folder " + target.parent_path().string();
   }
   return {};
@@ -65,6 +76,41 @@ std::string FolderRefusal(const fs::path& dir) {
   return "cannot write to '" + dir.string() + "': " + reason;
 }
 
+// Why `dir` cannot be made, or "": the check FolderRefusal makes, before anything is made.
+std::string FolderMakeRefusal(const fs::path& dir) {
+  std::error_code ec;
+  fs::path existing = dir;
+  while (!existing.empty() && !fs::exists(fs::symlink_status(existing, ec))) {
+    if (!existing.has_parent_path() || existing.parent_path() == existing) {
+      existing.clear();
+      break;
+    }
+    existing = existing.parent_path();
+  }
+  if (existing.empty()) existing = ".";
+  if (!fs::is_directory(existing, ec)) {
+    return "cannot write to '" + dir.string() + "': " + std::strerror(ENOTDIR);
+  }
+  if (access(existing.c_str(), W_OK | X_OK) != 0) {
+    return "cannot write to '" + dir.string() + "': " + std::strerror(errno);
+  }
+  return {};
+}
+
+// A capture's own name in DIR that is a link: writing or removing it would reach outside DIR.
+std::string LinkRefusal(const fs::path& dir) {
+  for (const char* name :
+       {kFramesFolder, kFrameListName, kTraceName, kMusicName, kFolderLockName}) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(dir / name, ec))) {
+      return (dir / name).string() +
+             " is a symbolic link: a capture writes only inside its folder and follows no link; "
+             "remove the link or choose another folder";
+    }
+  }
+  return {};
+}
+
 bool RemoveEarlierCapture(const fs::path& dir, std::string& error) {
   for (const fs::path& file : EarlierCaptureFiles(dir)) {
     std::error_code ec;
@@ -75,10 +121,21 @@ bool RemoveEarlierCapture(const fs::path& dir, std::string& error) {
   }
   // The frames folder goes too, unless it holds files of someone else's.
   std::error_code ec;
-  if (fs::is_directory(dir / kFramesFolder, ec) && fs::is_empty(dir / kFramesFolder, ec)) {
+  if (fs::is_directory(fs::symlink_status(dir / kFramesFolder, ec)) &&
+      fs::is_empty(dir / kFramesFolder, ec)) {
     fs::remove(dir / kFramesFolder, ec);
   }
   return true;
+}
+
+// The text of a lock file: who holds the folder.
+std::string LockHolder() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char started[32];
+  std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return "process " + std::to_string(getpid()) + ", started " + started;
 }
 
 }  // namespace
@@ -90,8 +147,10 @@ std::vector<fs::path> EarlierCaptureFiles(const fs::path& dir) {
     if (fs::exists(fs::symlink_status(dir / name, ec))) files.push_back(dir / name);
   }
   // A capture numbers its frames from 0 without a gap: a name past the first gap, or one it
-  // would have written another way, is a file of someone else's.
-  for (std::size_t index = 0;; ++index) {
+  // would have written another way, is a file of someone else's. A frames/ that is a link is
+  // none of the capture's (and refused).
+  const bool framesFolder = fs::is_directory(fs::symlink_status(dir / kFramesFolder, ec));
+  for (std::size_t index = 0; framesFolder; ++index) {
     bool found = false;
     for (const bool png : {true, false}) {
       const fs::path frame = dir / kFramesFolder / FrameFileName(index, png);
@@ -106,14 +165,72 @@ std::vector<fs::path> EarlierCaptureFiles(const fs::path& dir) {
   return files;
 }
 
-bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error) {
+bool CaptureFolderLock::Take(const fs::path& dir, std::string& error) {
+  Release();
+  const fs::path path = dir / kFolderLockName;
+  // The file locked must still be the one under the name: a run that ends removes it, and a run
+  // that opened it just before holds a file nobody else can find.
+  for (;;) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = "cannot lock " + dir.string() + ": " + path.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int why = errno;
+      char text[256] = {};
+      const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+      close(fd);
+      std::string holder(text, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      while (!holder.empty() && holder.back() == '\n') holder.pop_back();
+      if (why != EWOULDBLOCK) {
+        error = "cannot lock " + dir.string() + ": " + std::strerror(why);
+      } else {
+        error = dir.string() + " is taken by another capture (" +
+                (holder.empty() ? std::string("just starting") : holder) +
+                "): wait for it to end, or choose another folder";
+      }
+      return false;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      const std::string holder = LockHolder() + "\n";
+      if (ftruncate(fd, 0) != 0 || pwrite(fd, holder.data(), holder.size(), 0) < 0) {
+        // The lock holds all the same; only the name of its holder is missing.
+      }
+      path_ = path;
+      fd_ = fd;
+      return true;
+    }
+    close(fd);
+  }
+}
+
+void CaptureFolderLock::Release() {
+  if (fd_ < 0) return;
+  // Removed while still held: a run that opens it meanwhile sees the name gone, and tries again.
+  unlink(path_.c_str());
+  close(fd_);
+  fd_ = -1;
+}
+
+bool PrepareCaptureFolder(const CaptureOptions& options, CaptureFolderLock& lock,
+                          std::string& error, std::vector<std::string>& notes) {
   const fs::path& dir = options.outDir;
+  // Everything that refuses the run is checked before anything is made.
+  error = FolderMakeRefusal(dir);
+  if (error.empty() && options.video) error = VideoRefusal(options, *options.video);
+  if (error.empty()) error = LinkRefusal(dir);
+  if (!error.empty()) return false;
   error = FolderRefusal(dir);
   if (!error.empty()) return false;
-  if (options.video) {
-    error = VideoRefusal(options, *options.video);
-    if (!error.empty()) return false;
-  }
+  // From here to the run's end the folder is this run's: the check and the removal below cannot
+  // meet another run's files being made.
+  if (!lock.Take(dir, error)) return false;
+  error = LinkRefusal(dir);
+  if (!error.empty()) return false;
   const auto earlier = EarlierCaptureFiles(dir);
   if (!earlier.empty()) {
     if (!options.force) {
@@ -123,6 +240,19 @@ bool PrepareCaptureFolder(const CaptureOptions& options, std::string& error) {
       return false;
     }
     if (!RemoveEarlierCapture(dir, error)) return false;
+  }
+  if (options.video) {
+    // What a run killed before its end left of its video (no live run's file is among them).
+    for (const fs::path& partial : LeftoverVideoFiles(*options.video)) {
+      std::error_code ec;
+      if (!options.force) {
+        notes.push_back(partial.string() +
+                        " is left from a run that did not finish: remove it, or add --force");
+      } else if (!fs::remove(partial, ec) && ec) {
+        error = "cannot remove " + partial.string() + ": " + ec.message();
+        return false;
+      }
+    }
   }
   if (options.frames != FrameFormat::kNone) {
     error = FolderRefusal(dir / kFramesFolder);

@@ -1,6 +1,9 @@
 // The capture's command line: one table gives the parser and the usage, then the checks of the
 // options that go together or not.
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -136,6 +139,15 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
        }},
       {"lossless", "", "a lossless video: H.264 RGB 4:4:4 at qp 0 and FLAC in Matroska (.mkv)",
        [&](std::string_view) { return o.lossless = true; }},
+      {"crf", "N", "the H.264 quality, 0 (lossless) to 51 (default 18; not with --lossless)",
+       [&](std::string_view v) {
+         return ParseWholeNumber(v, o.crf.emplace()) && *o.crf <= kMostCrf;
+       }},
+      {"preset", "NAME",
+       "x264's preset, ultrafast to placebo (default ultrafast; not with --lossless)",
+       [&](std::string_view v) { return IsX264Preset(v) && (o.preset = std::string(v), true); }},
+      {"hold", "MS", "keep the last screen in the recording for MS more ms after the demo's exit",
+       [&](std::string_view v) { return TakeMs(v, o.holdMs); }},
       {"quiet", "", "no progress on standard error",
        [&](std::string_view) { return o.quiet = true; }},
   };
@@ -172,8 +184,16 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
     if (o.lossless && !IsMatroskaName(*o.video)) {
       return "--lossless writes Matroska: name the video FILE.mkv";
     }
-  } else if (given.size || o.lossless) {
-    return std::string(given.size ? "--size" : "--lossless") + " is for --video";
+    if (o.lossless && (o.crf || o.preset)) {
+      return std::string(o.crf ? "--crf" : "--preset") +
+             " sets the H.264 encoder of the lossy video: it cannot be used with --lossless";
+    }
+  } else if (given.size || o.lossless || o.crf || o.preset) {
+    return std::string(given.size   ? "--size"
+                       : o.lossless ? "--lossless"
+                       : o.crf      ? "--crf"
+                                    : "--preset") +
+           " is for --video";
   }
   if (o.wav) {
     const auto bytes = static_cast<long double>(LongestRunMs(o)) * kDemoAudioFormat.rateHz *
@@ -196,11 +216,23 @@ std::optional<std::int64_t> StopMs(const CaptureOptions& options) {
 }
 
 std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::string_view> args,
-                                                      std::ostream& out, std::ostream& err) {
+                                                      CaptureFolderLock& lock, std::ostream& out,
+                                                      std::ostream& err) {
   CaptureOptions options;
   Given given;
   const auto table = CaptureOptionTable(options, given);
   const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, out, err);
+  if (parsed.exitCode == 0) {
+    // --help or --version: their text is the whole result, and a write it lost is a failure.
+    errno = 0;
+    out.flush();
+    const bool written = std::fflush(stdout) == 0 && out.good();
+    if (!written) {
+      err << kCaptureProgram.name
+          << ": cannot write standard output: " << std::strerror(errno != 0 ? errno : EIO) << '\n';
+      return kWriteFailedExitCode;
+    }
+  }
   if (parsed.exitCode) return *parsed.exitCode;
   const auto refuse = [&](std::string_view message) {
     return ReportUsageError(kCaptureProgram, table, message, err);
@@ -215,7 +247,9 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
         "--video needs ffmpeg, which is not on the PATH (Debian: apt-get install ffmpeg)");
   }
   std::string error;
-  if (!PrepareCaptureFolder(options, error)) return refuse(error);
+  std::vector<std::string> notes;
+  if (!PrepareCaptureFolder(options, lock, error, notes)) return refuse(error);
+  for (const std::string& note : notes) err << kCaptureProgram.name << ": " << note << '\n';
   return options;
 }
 

@@ -8,15 +8,18 @@
 #include "frontends/capture/capture.h"
 #include "frontends/capture/capture_audio.h"
 #include "frontends/capture/capture_files.h"
+#include "frontends/capture/capture_folder.h"
 #include "frontends/common/standard_descriptors.h"
 #include "frontends/common/stop_signals.h"
 
 int main(int argc, char** argv) {
   velquint::OpenClosedStandardDescriptors();
-  // Noted, then acted on at the next time point: the files are finished, the codes 130/143/141.
-  velquint::InstallStopSignals({SIGINT, SIGTERM, SIGPIPE});
+  // Noted, then acted on at the next time point: the files are finished, the codes 128 + signal.
+  // A closed terminal or SSH session (SIGHUP) and SIGQUIT end the run as SIGTERM does.
+  velquint::InstallStopSignals({SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT});
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  auto parsed = velquint::ParseCaptureOptions(args, std::cout, std::cerr);
+  velquint::CaptureFolderLock lock;
+  auto parsed = velquint::ParseCaptureOptions(args, lock, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const auto& options = std::get<velquint::CaptureOptions>(parsed);
   velquint::WriteFailure failure;

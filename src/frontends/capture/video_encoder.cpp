@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -32,10 +34,12 @@ constexpr int kStuckMs = 60000;
 // music in small packets.
 constexpr char kVideoQueue[] = "64";
 constexpr char kAudioQueue[] = "1024";
-// x264's speed against size: the fastest, so that a whole run is made in a tenth of its time.
-// The sharp pictures keep their quality (the same PSNR as slower presets give); the file is about
-// three times the size veryfast makes, 1.5 Mbit/s at 960x720.
-constexpr char kPreset[] = "ultrafast";
+constexpr std::array<std::string_view, 10> kX264Presets = {
+    "ultrafast", "superfast", "veryfast", "faster",   "fast",
+    "medium",    "slow",      "slower",   "veryslow", "placebo"};
+// The temporary files' names: the video's, then this and six characters of mkostemp's.
+constexpr char kPartialMark[] = ".partial-";
+constexpr std::size_t kPartialUniqueChars = 6;
 // ffmpeg has taken this many frames: it reads on its own threads now.
 constexpr std::uint64_t kFlowingFrames = 2;
 
@@ -80,25 +84,167 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::stri
   } else {
     // H.264 in the colours players expect of HD video: BT.709, limited range, 4:2:0, as the
     // planes were made.
-    add({"-vf", aspect, "-c:v", "libx264", "-preset", kPreset, "-crf", "18"});
+    add({"-vf", aspect, "-c:v", "libx264", "-preset", s.preset, "-crf", std::to_string(s.crf)});
     add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
     add({"-color_range", "tv", "-c:a", "aac", "-b:a", "192k"});
   }
+  // The file is written again with its tags and chapters: its index goes to the front then.
+  add({"-f", IsMatroskaName(s.path) ? "matroska" : "mp4", output});
+  return a;
+}
+
+// The second pass: the streams copied, the tags and chapters from ffmpeg's metadata text read on
+// standard input.
+std::vector<std::string> TaggingArguments(const VideoSettings& s, const std::string& input,
+                                          const std::string& output) {
+  std::vector<std::string> a = {"ffmpeg",
+                                "-hide_banner",
+                                "-loglevel",
+                                "error",
+                                "-nostats",
+                                "-y",
+                                "-i",
+                                input,
+                                "-f",
+                                "ffmetadata",
+                                "-i",
+                                "pipe:0",
+                                "-map",
+                                "0",
+                                "-map_metadata",
+                                "1",
+                                "-map_chapters",
+                                "1",
+                                "-c",
+                                "copy"};
   if (IsMatroskaName(s.path)) {
-    add({"-f", "matroska"});
+    a.insert(a.end(), {"-f", "matroska"});
   } else {
-    add({"-movflags", "+faststart", "-f", "mp4"});
+    a.insert(a.end(), {"-movflags", "+faststart", "-f", "mp4"});
   }
   a.push_back(output);
   return a;
 }
 
+// A value in ffmpeg's metadata text: its special characters escaped.
+std::string MetadataValue(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '=' || c == ';' || c == '#' || c == '\\' || c == '\n') escaped.push_back('\\');
+    escaped.push_back(c);
+  }
+  return escaped;
+}
+
+std::string MetadataText(const std::vector<VideoTag>& tags,
+                         const std::vector<VideoChapter>& chapters, std::int64_t endMs) {
+  std::string text = ";FFMETADATA1\n";
+  for (const VideoTag& tag : tags) text += tag.key + '=' + MetadataValue(tag.value) + '\n';
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    const std::int64_t end = i + 1 < chapters.size() ? chapters[i + 1].startMs : endMs;
+    if (end <= chapters[i].startMs) continue;
+    text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(chapters[i].startMs) +
+            "\nEND=" + std::to_string(end) + "\ntitle=" + MetadataValue(chapters[i].title) + '\n';
+  }
+  return text;
+}
+
+// A temporary file next to `video`, made as any new file would be (readable by all unless the
+// umask says otherwise) and locked for as long as its descriptor is open.
+bool MakePartial(const std::filesystem::path& video, std::filesystem::path& path, int& fd) {
+  std::string name = video.string() + kPartialMark + std::string(kPartialUniqueChars, 'X');
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  flock(fd, LOCK_EX | LOCK_NB);
+  path = name;
+  return true;
+}
+
+// Starts ffmpeg with `input` as its standard input, `audio` (or none) on descriptor 3 and
+// `messages` as its standard error, in a process group of its own.
+int SpawnFfmpeg(const std::string& program, const std::vector<std::string>& arguments, int input,
+                int audio, int messages, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  if (audio >= 0) posix_spawn_file_actions_adddup2(&actions, audio, kAudioDescriptor);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, messages, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A group of its own: Ctrl+C reaches the capture, which then finishes the video with ffmpeg.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, signal);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) pid = -1;
+  return spawned;
+}
+
+bool WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool IsX264Preset(std::string_view name) {
+  return std::find(kX264Presets.begin(), kX264Presets.end(), name) != kX264Presets.end();
+}
+
+namespace {
+std::string LowerExtension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
 }  // namespace
 
 bool IsMatroskaName(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".mkv";
+  return LowerExtension(path) == ".mkv";
+}
+
+bool IsMp4Name(const std::filesystem::path& path) {
+  return LowerExtension(path) == ".mp4";
+}
+
+std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::path& video) {
+  const std::string prefix = video.filename().string() + kPartialMark;
+  std::filesystem::path folder = video.parent_path();
+  if (folder.empty()) folder = ".";
+  std::vector<std::filesystem::path> left;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + kPartialUniqueChars) continue;
+    std::error_code typeError;
+    if (!std::filesystem::is_regular_file(it->symlink_status(typeError))) continue;
+    // A live run holds its file's lock.
+    const int fd = open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    if (free) left.push_back(video.parent_path() / name);
+  }
+  std::sort(left.begin(), left.end());
+  return left;
 }
 
 std::string FindProgram(const std::string& program) {
@@ -131,18 +277,10 @@ bool VideoEncoder::Start(const VideoSettings& settings, WriteFailure& failure) {
     return false;
   }
   // A name of its own next to the video; ffmpeg overwrites the empty file.
-  std::string name = settings.path.string() + ".partial-XXXXXX";
-  const int placeholder = mkostemp(name.data(), O_CLOEXEC);
-  if (placeholder < 0) {
-    failure.NoteErrno(name, errno);
+  if (!MakePartial(settings.path, encoded_.path, encoded_.fd)) {
+    failure.NoteErrno(settings.path.string() + kPartialMark + "XXXXXX", errno);
     return false;
   }
-  // As any new file would be made: readable by all unless the umask says otherwise.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(placeholder, 0666 & ~mask);
-  close(placeholder);
-  partial_ = name;
 
   int videoRead = -1;
   int audioRead = -1;
@@ -156,41 +294,12 @@ bool VideoEncoder::Start(const VideoSettings& settings, WriteFailure& failure) {
     return Fail("cannot start ffmpeg: " + Reason(error));
   }
   fcntl(messagesFd_, F_SETFL, O_NONBLOCK);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, videoRead, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, audioRead, kAudioDescriptor);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, messagesWrite, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A group of its own: Ctrl+C reaches the capture, which then finishes the video with ffmpeg.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attributes, &signals);
-  sigaddset(&signals, SIGPIPE);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  const auto arguments = FfmpegArguments(settings, partial_.string());
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const int spawned =
-      posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int spawned = SpawnFfmpeg(program, FfmpegArguments(settings, encoded_.path.string()),
+                                  videoRead, audioRead, messagesWrite, pid_);
   close(videoRead);
   close(audioRead);
   close(messagesWrite);
-  if (spawned != 0) {
-    pid_ = -1;
-    return Fail("cannot start " + program + ": " + Reason(spawned));
-  }
+  if (spawned != 0) return Fail("cannot start " + program + ": " + Reason(spawned));
   return true;
 }
 
@@ -296,14 +405,12 @@ bool VideoEncoder::WriteAudio(std::span<const std::uint8_t> bytes) {
 
 bool VideoEncoder::Wait() {
   if (!started()) return false;
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
+  const bool finished = WaitFor(pid_);
   pid_ = -1;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return finished;
 }
 
-bool VideoEncoder::Finish() {
+bool VideoEncoder::Finish(const std::vector<VideoChapter>& chapters, std::int64_t endMs) {
   if (!started()) return false;
   if (!Pump({}, Until::kAllSent)) return false;
   close(videoFd_);
@@ -317,17 +424,49 @@ bool VideoEncoder::Finish() {
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
     if (n > 0 && write(STDERR_FILENO, text, static_cast<std::size_t>(n)) < 0) break;
   }
-  if (!Wait())
-    return Fail("cannot write " + settings_.path.string() + ": ffmpeg failed, as it says above");
+  if (!Wait() || !AddTagsAndChapters(chapters, endMs)) return Broken();
   std::error_code ec;
-  std::filesystem::rename(partial_, settings_.path, ec);
+  std::filesystem::rename(tagged_.path, settings_.path, ec);
   if (ec) {
     failure_->NoteErrno(settings_.path, ec.value());
-    std::filesystem::remove(partial_, ec);
+    RemovePartials();
     return false;
   }
-  partial_.clear();
+  tagged_.path.clear();
+  RemovePartials();
   return true;
+}
+
+bool VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
+                                      std::int64_t endMs) {
+  const std::string program = FindProgram("ffmpeg");
+  if (program.empty() || !MakePartial(settings_.path, tagged_.path, tagged_.fd)) return false;
+  // The text is small: it fits in the pipe before ffmpeg starts reading.
+  const std::string text = MetadataText(settings_.tags, chapters, endMs);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  const bool written =
+      write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(ends[1]);
+  pid_t pid = -1;
+  const int spawned =
+      written
+          ? SpawnFfmpeg(program,
+                        TaggingArguments(settings_, encoded_.path.string(), tagged_.path.string()),
+                        ends[0], -1, STDERR_FILENO, pid)
+          : EIO;
+  close(ends[0]);
+  return spawned == 0 && WaitFor(pid);
+}
+
+void VideoEncoder::RemovePartials() {
+  for (Partial* partial : {&encoded_, &tagged_}) {
+    std::error_code ec;
+    if (!partial->path.empty()) std::filesystem::remove(partial->path, ec);
+    partial->path.clear();
+    if (partial->fd >= 0) close(partial->fd);
+    partial->fd = -1;
+  }
 }
 
 void VideoEncoder::Abandon() {
@@ -344,11 +483,7 @@ void VideoEncoder::Abandon() {
     close(messagesFd_);
     messagesFd_ = -1;
   }
-  if (!partial_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(partial_, ec);
-    partial_.clear();
-  }
+  RemovePartials();
 }
 
 }  // namespace velquint

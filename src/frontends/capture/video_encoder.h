@@ -1,6 +1,7 @@
 // The capture's video: ffmpeg started without a shell, the frames piped to it as raw pictures
 // and the music as raw samples on a second pipe, written into a temporary file next to the
-// video that takes the video's name only once ffmpeg has finished it.
+// video; once it is finished, the tags and the chapters are added in a second file (the streams
+// copied), which alone takes the video's name. A temporary file is locked while its run lives.
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/capture/capture_files.h"
@@ -17,6 +19,26 @@
 #include "music/audio_output.h"
 
 namespace velquint {
+
+// A part of the run, from its start to the next one's (the last to the video's end).
+struct VideoChapter {
+  std::string title;
+  std::int64_t startMs = 0;
+};
+
+struct VideoTag {
+  std::string key;  // ffmpeg's name: title, artist, comment, date
+  std::string value;
+};
+
+// x264's default speed and quality: the fastest preset, so that a whole run is made in a tenth
+// of its time (the sharp pictures keep their PSNR; the file is about three times the size
+// veryfast makes, 1.5 Mbit/s at 960x720), at a quality where the pixels look untouched.
+inline constexpr char kDefaultPreset[] = "ultrafast";
+inline constexpr int kDefaultCrf = 18;
+inline constexpr int kMostCrf = 51;
+// x264's presets, fastest first.
+bool IsX264Preset(std::string_view name);
 
 struct VideoSettings {
   std::filesystem::path path;
@@ -26,11 +48,19 @@ struct VideoSettings {
   int sampleAspectHeight = 1;
   std::uint32_t fps = 70;
   bool lossless = false;
+  int crf = kDefaultCrf;
+  std::string preset = kDefaultPreset;
   AudioFormat audio;
+  std::vector<VideoTag> tags;
 };
 
-// A .mkv name is Matroska; every other name gets MP4.
+// A .mkv name is Matroska, a .mp4 name MP4 (in any case).
 bool IsMatroskaName(const std::filesystem::path& path);
+bool IsMp4Name(const std::filesystem::path& path);
+
+// The temporary files that runs which did not finish left next to `video`; a live run's are not
+// among them.
+std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::path& video);
 
 // The path of `program` found on PATH; empty when it is not there.
 std::string FindProgram(const std::string& program);
@@ -55,9 +85,10 @@ class VideoEncoder {
   // Samples in the settings' audio format; kept until ffmpeg takes them, never blocking it.
   bool WriteAudio(std::span<const std::uint8_t> bytes);
 
-  // Ends both streams, waits for ffmpeg and gives the file its name; false (with the failure
-  // noted) when ffmpeg did not finish it, and then no file is left under either name.
-  bool Finish();
+  // Ends both streams, waits for ffmpeg, adds the tags and `chapters` (the last ends at `endMs`)
+  // and gives the file its name; false (with the failure noted) when ffmpeg did not finish it,
+  // and then no file is left under any name.
+  bool Finish(const std::vector<VideoChapter>& chapters, std::int64_t endMs);
   // After a failure elsewhere: stops ffmpeg and removes what it wrote.
   void Abandon();
 
@@ -70,10 +101,20 @@ class VideoEncoder {
   // Copies what ffmpeg said to standard error; true when it said anything.
   bool ForwardMessages();
   bool Wait();
+  // The finished streams with the tags and chapters, into a second temporary file.
+  bool AddTagsAndChapters(const std::vector<VideoChapter>& chapters, std::int64_t endMs);
+  void RemovePartials();
 
   VideoSettings settings_;
   WriteFailure* failure_ = nullptr;
-  std::filesystem::path partial_;
+  // The temporary files, each with its descriptor holding the lock: the encoded streams, then the
+  // file with the tags and chapters.
+  struct Partial {
+    std::filesystem::path path;
+    int fd = -1;
+  };
+  Partial encoded_;
+  Partial tagged_;
   pid_t pid_ = -1;
   int videoFd_ = -1;
   int audioFd_ = -1;

@@ -34,18 +34,48 @@ VideoColour Bt709Colour(std::uint8_t r8, std::uint8_t g8, std::uint8_t b8) {
           Rounded(kChromaZero + kChromaSteps * cr, 16, 240)};
 }
 
+PictureRect VideoPictures::PictureArea(PictureSize size) {
+  const PictureRect half = AspectRect({size.width / 2, size.height / 2});
+  return {half.x * 2, half.y * 2, half.width * 2, half.height * 2};
+}
+
+namespace {
+PictureSize SizeOf(PictureRect area) {
+  return {area.width, area.height};
+}
+PictureRect Halved(PictureRect area) {
+  return {area.x / 2, area.y / 2, area.width / 2, area.height / 2};
+}
+}  // namespace
+
 VideoPictures::VideoPictures(PictureSize size, bool rgb)
     : size_(size),
+      area_(PictureArea(size)),
+      halfArea_(Halved(area_)),
+      framed_(SizeOf(area_) != size),
       rgb_(rgb),
-      graphics_{{{kScreenWidth, kScreenHeight}, size},
-                {{kScreenWidth, kScreenHeight}, {size.width / 2, size.height / 2}}},
-      text_{{{kTextPictureWidth, kTextPictureHeight}, size},
-            {{kTextPictureWidth, kTextPictureHeight}, {size.width / 2, size.height / 2}}} {
+      graphics_{{{kScreenWidth, kScreenHeight}, SizeOf(area_)},
+                {{kScreenWidth, kScreenHeight}, SizeOf(halfArea_)}},
+      text_{{{kTextPictureWidth, kTextPictureHeight}, SizeOf(area_)},
+            {{kTextPictureWidth, kTextPictureHeight}, SizeOf(halfArea_)}} {
   const auto pixels = static_cast<std::size_t>(size.width * size.height);
+  // The bars stay black: only the picture's area is written again.
+  const VideoColour black = Bt709Colour(0, 0, 0);
   if (rgb) {
-    rgb_out_.resize(pixels);
+    rgb_out_.assign(pixels, 0);
   } else {
-    bytes_.resize(pixels + pixels / 2);  // Y, then Cb and Cr a quarter each
+    bytes_.assign(pixels + pixels / 2, black.cb);  // Y, then Cb and Cr a quarter each
+    std::fill_n(bytes_.begin(), pixels, black.y);
+  }
+}
+
+template <typename Pixel>
+void VideoPictures::Place(std::span<const Pixel> scaled, PictureRect area, int outputWidth,
+                          std::span<Pixel> out) const {
+  const auto width = static_cast<std::size_t>(area.width);
+  for (int row = 0; row < area.height; ++row) {
+    std::copy_n(scaled.begin() + static_cast<std::ptrdiff_t>(row * width), width,
+                out.begin() + (area.y + row) * outputWidth + area.x);
   }
 }
 
@@ -84,7 +114,13 @@ void VideoPictures::MakeRgb(const FramePicture& picture, const PaletteBuffer& da
   const auto pixels = static_cast<std::size_t>(picture.width * picture.height);
   sourceRgb_.resize(pixels);
   for (std::size_t i = 0; i < pixels; ++i) sourceRgb_[i] = colours[picture.pixels[i]];
-  scalers.full.Scale(sourceRgb_, rgb_out_);
+  if (!framed_) {
+    scalers.full.Scale(sourceRgb_, rgb_out_);
+    return;
+  }
+  scaledRgb_.resize(static_cast<std::size_t>(area_.width * area_.height));
+  scalers.full.Scale(sourceRgb_, scaledRgb_);
+  Place<std::uint32_t>(scaledRgb_, area_, size_.width, rgb_out_);
 }
 
 // The colours are worked out per palette entry, at the source's size; scaling the three planes
@@ -107,9 +143,19 @@ void VideoPictures::MakePlanes(const FramePicture& picture, const PaletteBuffer&
   const auto luma = static_cast<std::size_t>(size_.width * size_.height);
   const std::size_t chroma = luma / 4;
   const std::span<std::uint8_t> out(bytes_);
-  scalers.full.Scale(sourcePlanes_[0], out.subspan(0, luma));
-  scalers.half.Scale(sourcePlanes_[1], out.subspan(luma, chroma));
-  scalers.half.Scale(sourcePlanes_[2], out.subspan(luma + chroma, chroma));
+  const std::span<std::uint8_t> planes[3] = {out.subspan(0, luma), out.subspan(luma, chroma),
+                                             out.subspan(luma + chroma, chroma)};
+  for (int p = 0; p < 3; ++p) {
+    SharpScaler& scaler = p == 0 ? scalers.full : scalers.half;
+    if (!framed_) {
+      scaler.Scale(sourcePlanes_[p], planes[p]);
+      continue;
+    }
+    const PictureRect area = p == 0 ? area_ : halfArea_;
+    scaledPlane_.resize(static_cast<std::size_t>(area.width * area.height));
+    scaler.Scale(sourcePlanes_[p], scaledPlane_);
+    Place<std::uint8_t>(scaledPlane_, area, p == 0 ? size_.width : size_.width / 2, planes[p]);
+  }
 }
 
 }  // namespace velquint

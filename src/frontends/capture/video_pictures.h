@@ -1,6 +1,6 @@
 // The video's pictures: each frame of the VGA at the video's size, sharp then smooth as the
-// window shows it; as the planes of 4:2:0 video in BT.709 colours (limited range) for H.264, or
-// as 0xRRGGBB words for a lossless file.
+// window shows it, 4:3 as large as fits and centred between black bars; as the planes of 4:2:0
+// video in BT.709 colours (limited range) for H.264, or as 0xRRGGBB words for a lossless file.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,9 @@ class VideoPictures {
   // `size` has even sides.
   VideoPictures(PictureSize size, bool rgb);
 
+  // Where the picture lies in the video: even sides and corner, as the half-size chroma needs.
+  static PictureRect PictureArea(PictureSize size);
+
   // ffmpeg's name of the pixel format Make gives.
   std::string_view PixelFormat() const { return rgb_ ? "bgr0" : "yuv420p"; }
 
@@ -43,13 +46,23 @@ class VideoPictures {
   void MakeRgb(const FramePicture& picture, const PaletteBuffer& dac, Scalers& scalers);
   void MakePlanes(const FramePicture& picture, const PaletteBuffer& dac, Scalers& scalers);
 
+  // The scaled picture into the framed output, when it does not fill the video.
+  template <typename Pixel>
+  void Place(std::span<const Pixel> scaled, PictureRect area, int outputWidth,
+             std::span<Pixel> out) const;
+
   PictureSize size_;
+  PictureRect area_;
+  PictureRect halfArea_;
+  bool framed_;  // black bars around the picture
   bool rgb_;
   Scalers graphics_;
   Scalers text_;
   std::vector<std::uint32_t> sourceRgb_;
   std::vector<std::uint8_t> sourcePlanes_[3];
   std::vector<std::uint32_t> rgb_out_;
+  std::vector<std::uint32_t> scaledRgb_;
+  std::vector<std::uint8_t> scaledPlane_;
   std::vector<std::uint8_t> bytes_;
   // The last picture made, to know it again.
   bool made_ = false;

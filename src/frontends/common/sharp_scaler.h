@@ -24,6 +24,10 @@ struct PictureRect {
   friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
+// The largest 4:3 rectangle centred in an output of the given size: where the picture goes, as a
+// VGA monitor showed both 320x200 and 720x400, letterboxed in black.
+PictureRect AspectRect(PictureSize output);
+
 // The integer upscale in each axis: the smallest that covers the target, at least 1.
 PictureSize IntegerPrescale(PictureSize source, PictureSize target);
 

@@ -11,18 +11,6 @@ PictureSize InitialWindowSize(PictureSize desktop) {
   return {kAspectUnit.width * chosen, kAspectUnit.height * chosen};
 }
 
-PictureRect AspectRect(PictureSize output) {
-  if (output.width <= 0 || output.height <= 0) return {};
-  int width = output.width;
-  int height = output.height;
-  if (output.width * 3 > output.height * 4) {
-    width = (output.height * 8 + 3) / 6;  // height x 4/3, rounded
-  } else {
-    height = (output.width * 3 + 2) / 4;  // width x 3/4, rounded
-  }
-  return {(output.width - width) / 2, (output.height - height) / 2, width, height};
-}
-
 PictureSize GpuPrescaleSize(PictureSize source, PictureSize picture, PictureSize display,
                             PictureSize maxTexture) {
   if (source.width <= 0 || source.height <= 0) return source;

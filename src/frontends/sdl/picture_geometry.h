@@ -14,9 +14,6 @@ inline constexpr int kDesktopSharePercent = 80;
 // The largest multiple of 320x240 that fits in 80% of the desktop, but at least 640x480.
 PictureSize InitialWindowSize(PictureSize desktop);
 
-// The largest 4:3 rectangle centred in an output of the given size.
-PictureRect AspectRect(PictureSize output);
-
 // The prescaled picture's size on the GPU: the integer upscale that covers `picture`, or only
 // the display where the picture is larger (a window larger than the display is scaled from
 // there, and the texture stays within the display's size plus one step), and never beyond the
