@@ -1,6 +1,6 @@
 // What every capture folder holds when the run has ended, however it ended: frames.txt names
 // exactly the frame files there are, each of them whole, the WAV header describes the bytes after
-// it, and the trace is whole lines ending with the exit.
+// it, and the trace is whole lines ending with the exit (and the hold after it).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -86,7 +86,11 @@ inline std::size_t ExpectConsistentCapture(const std::filesystem::path& dir, int
   if (fs::exists(dir / "trace.txt")) {
     const std::string trace = ReadFile(dir / "trace.txt");
     EXPECT_TRUE(trace.empty() || trace.back() == '\n') << "a line cut off";
-    const auto lines = Lines(trace);
+    auto lines = Lines(trace);
+    // A run held after its exit says so on a last line of its own.
+    if (lines.size() > 1 && std::regex_match(lines.back(), std::regex(R"(\d+\.\d{3} hold \d+)"))) {
+      lines.pop_back();
+    }
     if (exitCode != 3) {  // after a failed write the trace may be what failed
       EXPECT_TRUE(!lines.empty() && lines.back().ends_with(" exit " + std::to_string(exitCode)))
           << (lines.empty() ? "an empty trace" : lines.back());

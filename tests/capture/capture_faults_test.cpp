@@ -109,9 +109,13 @@ TEST(CaptureFaults, StopSignalsFinishTheFilesAndEndWithTheShellsCodes) {
     int code;
     const char* more;
   };
+  // A closed terminal or SSH session (HUP) and QUIT end the run as TERM does.
   const Case cases[] = {{"TERM", 143, "--frames raw"},
                         {"INT", 130, "--frames png"},
-                        {"TERM", 143, "--frames none --video v.mp4"}};
+                        {"HUP", 129, "--frames raw"},
+                        {"QUIT", 131, "--frames none"},
+                        {"TERM", 143, "--frames none --video v.mp4"},
+                        {"HUP", 129, "--frames none --video v.mp4"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.signal) + " " + c.more);
     if (std::string(c.more).find("--video") != std::string::npos && !HaveFfmpeg()) continue;

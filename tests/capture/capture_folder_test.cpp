@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "capture/capture_checks.h"
@@ -78,6 +79,9 @@ TEST(CaptureFolder, TheVideoNeverTakesACapturesFileOrTheSongOrAnExistingFile) {
       {"VELQUINT.DAT",          "would overwrite a song"},
       {"earlier.mp4",           "exists: choose another name, or add --force to replace it"},
       {"no-folder/run.mp4",     "no folder"},
+      // The container is the one the name says.
+      {"run.avi",               "the video is MP4 or Matroska, named FILE.mp4 or FILE.mkv"},
+      {"run",                   "the video is MP4 or Matroska, named FILE.mp4 or FILE.mkv"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -89,6 +93,11 @@ TEST(CaptureFolder, TheVideoNeverTakesACapturesFileOrTheSongOrAnExistingFile) {
     EXPECT_NE(Lines(r.err)[0].find(c.complaint), std::string::npos) << Lines(r.err)[0];
   }
   EXPECT_EQ(ReadFile(folder.path() / "earlier.mp4"), "an earlier video");
+  // A refused video makes no folder of --out's either.
+  const ProcessResult deep =
+      RunIn(folder.path(), kCapture + " --out new/deep --stop-at 100 --video earlier.mp4");
+  EXPECT_EQ(deep.exitCode, 2);
+  EXPECT_FALSE(fs::exists(folder.path() / "new")) << deep.err;
   // --force replaces an existing video, and only that.
   const ProcessResult r =
       RunIn(folder.path(), kCapture + " --out out --stop-at 100 --video earlier.mp4 --force");
@@ -99,6 +108,111 @@ TEST(CaptureFolder, TheVideoNeverTakesACapturesFileOrTheSongOrAnExistingFile) {
       RunIn(folder.path(), kCapture + " --out 'a%d' --stop-at 100 --video 'a%d/run%s.mp4'");
   EXPECT_EQ(percent.exitCode, 124) << percent.err;
   EXPECT_TRUE(fs::exists(folder.path() / "a%d" / "run%s.mp4"));
+}
+
+// --force removes the capture's own files and never follows a link: a capture's name in DIR that
+// is a link is refused, with or without --force, and what it points to is left as it was.
+TEST(CaptureFolder, ACapturesNameThatIsALinkIsRefusedAndNothingOutsideIsTouched) {
+  struct Case {
+    const char* name;  // in DIR, a link to ../elsewhere/<target>
+    const char* target;
+  };
+  const Case cases[] = {
+      {"frames", "photos"},
+      {"frames.txt", "notes.txt"},
+      {"trace.txt", "notes.txt"},
+      {"music.wav", "notes.txt"},
+  };
+  for (const Case& c : cases) {
+    for (const char* force : {"", " --force"}) {
+      SCOPED_TRACE(std::string(c.name) + force);
+      ScratchFolder folder;
+      const fs::path elsewhere = folder.path() / "elsewhere";
+      fs::create_directories(elsewhere / "photos");
+      std::ofstream(elsewhere / "photos" / "20241225.png") << "a photo";
+      std::ofstream(elsewhere / "photos" / "000001.png") << "another";
+      std::ofstream(elsewhere / "notes.txt") << "mine";
+      fs::create_directories(folder.path() / "out");
+      fs::create_symlink(fs::path("..") / "elsewhere" / c.target, folder.path() / "out" / c.name);
+      const ProcessResult r = RunIn(
+          folder.path(), kCapture + " --out out --stop-at 200 --trace --wav" + std::string(force));
+      EXPECT_EQ(r.exitCode, 2);
+      ASSERT_FALSE(r.err.empty());
+      EXPECT_EQ(Lines(r.err)[0], "velquint-capture: out/" + std::string(c.name) +
+                                     " is a symbolic link: a capture writes only inside its "
+                                     "folder and follows no link; remove the link or choose "
+                                     "another folder");
+      EXPECT_TRUE(fs::is_symlink(folder.path() / "out" / c.name));
+      EXPECT_EQ(ReadFile(elsewhere / "photos" / "20241225.png"), "a photo");
+      EXPECT_EQ(ReadFile(elsewhere / "photos" / "000001.png"), "another");
+      EXPECT_EQ(ReadFile(elsewhere / "notes.txt"), "mine");
+    }
+  }
+}
+
+// One run a folder at a time: the second is refused, told who holds it; a lock its holder left
+// when it was killed takes nothing, and a run that ends leaves no lock behind.
+TEST(CaptureFolder, ASecondRunIntoTheSameFolderIsRefusedWhileTheFirstRuns) {
+  ScratchFolder folder;
+  const fs::path out = folder.path() / "out";
+  // The first run holds the folder until its trace reaches the rain, then it is stopped.
+  const ProcessResult r = RunIn(
+      folder.path(),
+      kCapture +
+          " --out out --quiet --frames none --trace --stop-at 3000000 > /dev/null & pid=$!; "
+          "until grep -q 'pass 1$' out/trace.txt 2> /dev/null; do sleep 0.05; done; " +
+          kCapture + " --out out2 --stop-at 100 --frames none > /dev/null; echo \"other $?\"; " +
+          kCapture + " --out out --stop-at 100 --frames none --force; echo \"second $?\"; " +
+          "echo \"first $pid\"; kill -TERM $pid; wait $pid; echo \"ended $?\"");
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out << r.err;
+  EXPECT_EQ(lines[0], "other 124") << "another folder is free";
+  EXPECT_EQ(lines[1], "second 2");
+  const std::string pid = lines[2].substr(lines[2].find(' ') + 1);
+  const auto err = Lines(r.err);
+  ASSERT_FALSE(err.empty());
+  EXPECT_TRUE(std::regex_match(
+      err[0], std::regex("velquint-capture: out is taken by another capture \\(process " + pid +
+                         ", started \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\\): wait "
+                         "for it to end, or choose another folder")))
+      << err[0];
+  EXPECT_EQ(lines[3], "ended 143");
+  EXPECT_NE(ReadFile(out / "trace.txt").find("exit 143"), std::string::npos)
+      << "the first run's files are its own";
+  EXPECT_FALSE(fs::exists(out / ".velquint-capture.lock"));
+
+  // Left by a run killed outright: the file is there, its lock is not.
+  std::ofstream(out / ".velquint-capture.lock") << "process 1, started long ago\n";
+  const ProcessResult again =
+      RunIn(folder.path(), kCapture + " --out out --stop-at 100 --frames none --force");
+  EXPECT_EQ(again.exitCode, 124) << again.err;
+  EXPECT_FALSE(fs::exists(out / ".velquint-capture.lock"));
+}
+
+// The temporary file of a video whose run was killed is named on the next run, and removed with
+// --force; the video's own name and other files are left alone.
+TEST(CaptureFolder, AVideosTemporaryFileLeftByAKilledRunIsNamedThenRemovedByForce) {
+  if (!testing::HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  ScratchFolder folder;
+  std::ofstream(folder.path() / "v.mp4.partial-Ab12Cd") << "half a video";
+  std::ofstream(folder.path() / "v.mp4.partial-notes") << "not one of ours";
+  ProcessResult r =
+      RunIn(folder.path(), kCapture + " --out out --quiet --stop-at 100 --video v.mp4");
+  EXPECT_EQ(r.exitCode, 124) << r.err;
+  EXPECT_EQ(r.err,
+            "velquint-capture: v.mp4.partial-Ab12Cd is left from a run that did not finish: "
+            "remove it, or add --force\n");
+  EXPECT_TRUE(fs::exists(folder.path() / "v.mp4.partial-Ab12Cd"));
+  r = RunIn(folder.path(), kCapture + " --out out --quiet --stop-at 100 --video v.mp4 --force");
+  EXPECT_EQ(r.exitCode, 124) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(folder.path() / "v.mp4.partial-Ab12Cd"));
+  EXPECT_EQ(ReadFile(folder.path() / "v.mp4.partial-notes"), "not one of ours");
+  std::size_t partials = 0;
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    partials += entry.path().filename().string().starts_with("v.mp4.partial-");
+  }
+  EXPECT_EQ(partials, 1u) << "the runs' own temporary files are gone";
 }
 
 }  // namespace

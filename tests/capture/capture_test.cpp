@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace velquint {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::kCapture;
 using testing::Lines;
 using testing::ProcessResult;
@@ -78,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"--out out --video v.mp4 --size 960x721", "bad value '960x721' for --size"},
         BadCommandLine{"--out out --video v.mp4 --size 960x8", "bad value '960x8' for --size"},
         BadCommandLine{"--out out --video v.mp4 --size native2", "--size"},
+        // The H.264 encoder's settings, for the lossy video only.
+        BadCommandLine{"--out out --crf 20", "--crf is for --video"},
+        BadCommandLine{"--out out --preset fast", "--preset is for --video"},
+        BadCommandLine{"--out out --video v.mkv --lossless --crf 10",
+                       "--crf sets the H.264 encoder of the lossy video"},
+        BadCommandLine{"--out out --video v.mkv --lossless --preset fast",
+                       "--preset sets the H.264 encoder of the lossy video"},
+        BadCommandLine{"--out out --video v.mp4 --crf 52", "bad value '52' for --crf"},
+        BadCommandLine{"--out out --video v.mp4 --crf -1", "bad value '-1' for --crf"},
+        BadCommandLine{"--out out --video v.mp4 --preset quick", "bad value 'quick' for --preset"},
+        BadCommandLine{"--out out --hold 1.5", "bad value '1.5' for --hold"},
+        BadCommandLine{"--out out --hold -5", "bad value '-5' for --hold"},
         // Past 4 GB a WAV header cannot say how long it is.
         BadCommandLine{"--out out --wav --stop-at 50000000", "4 GB a WAV file can hold"}));
 
@@ -99,6 +113,17 @@ TEST(Capture, HelpListsEveryOptionOnStandardOutput) {
       std::regex_match(version.out, std::regex("velquint-capture [0-9]+\\.[0-9]+\\.[0-9]+\n")))
       << version.out;
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out"));
+}
+
+// The help and the version are the whole result: lost to a full disk, they are a failure.
+TEST(Capture, HelpAndVersionIntoAFullStandardOutputFail) {
+  ScratchFolder folder;
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult r = RunIn(folder.path(), kCapture + " " + option + " > /dev/full");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "velquint-capture: cannot write standard output: No space left on device\n");
+  }
 }
 
 TEST(Capture, TraceListsEveryTimePointAndStdoutIsTheDemosOwn) {
@@ -126,6 +151,45 @@ TEST(Capture, TraceListsEveryTimePointAndStdoutIsTheDemosOwn) {
   EXPECT_NE(std::find(trace.begin(), trace.end(), "18366.667 mode 03"), trace.end());
   EXPECT_EQ(trace.back(), "20926.667 exit 0");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "frames"));
+}
+
+// --hold records the window's linger: the last screen for MS more after the demo's own exit, in
+// the frames and the trace, the cursor blinking on; a run the capture stopped is not held.
+TEST(Capture, HoldKeepsTheLastScreenAfterTheDemosExit) {
+  struct Case {
+    const char* args;
+    int code;
+    std::size_t frames;     // the frame files
+    const char* lastTrace;  // the trace's last line
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"--key-at 17000",                      0,   1482,      "21160.000 exit 0"},
+      {"--key-at 17000 --hold 1000",          0,   1482 + 70, "21160.000 hold 1000"},
+      {"--stop-at 3000 --hold 1000",          124, 210,       "3000.000 exit 124"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchFolder folder;
+    const fs::path out = folder.path() / "out";
+    const ProcessResult r =
+        RunIn(folder.path(), kCapture + " --out out --quiet --trace --frames png " + c.args);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    EXPECT_EQ(testing::ExpectConsistentCapture(out, c.code), c.frames);
+    EXPECT_EQ(Lines(ReadFile(out / "trace.txt")).back(), c.lastTrace);
+    if (std::string(c.args).find("--key-at 17000 --hold") == std::string::npos) continue;
+    // The held frames: the text screen, up to the hold's end, the cursor on and off.
+    const auto list = Lines(ReadFile(out / "frames.txt"));
+    EXPECT_EQ(list.back(), "1551 22157.143 03");
+    std::set<std::string> pictures;
+    for (std::size_t k = 1482; k < c.frames; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%06zu.png", k);
+      pictures.insert(ReadFile(out / "frames" / name));
+    }
+    EXPECT_EQ(pictures.size(), 2u) << "the cursor blinks";
+  }
 }
 
 // --stop-at ends the run at that very time whatever the frames follow; with a scripted key and no

@@ -56,6 +56,7 @@ TEST(CaptureVideo, SizesRatesAndShapesAreTheOnesAskedFor) {
       {"",                   "960",  "720",  "1:1", "140", "70/1"},
       {"--size 1440x1080",   "1440", "1080", "1:1", "140", "70/1"},
       {"--size native",      "320",  "200",  "5:6", "140", "70/1"},  // 320x200 shown at 4:3
+      {"--size 1920x1080",   "1920", "1080", "1:1", "140", "70/1"},  // 4:3 between black bars
       {"--fps 60",           "960",  "720",  "1:1", "120", "60/1"},
       {"--frames raw",       "960",  "720",  "1:1", "140", "70/1"},  // and the frame files too
   };
@@ -83,55 +84,176 @@ TEST(CaptureVideo, SizesRatesAndShapesAreTheOnesAskedFor) {
 }
 
 // The lossless file's pictures, decoded, are the capture's own raw frames scaled as the window
-// scales them, to the bit.
+// scales them, to the bit: 4:3 as large as fits, centred between black bars.
 TEST(CaptureVideo, TheLosslessFileHoldsTheWindowsPictureExactly) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
-  ScratchFolder folder;
-  const PictureSize size{320, 240};
-  ProcessResult r =
-      RunIn(folder.path(), kCapture +
-                               " --out out --quiet --seed 1 --stop-at 1500 "
-                               "--frames raw --video v.mkv --lossless --size 320x240");
-  ASSERT_EQ(r.exitCode, 124) << r.err;
-  const std::string probe = Probe(folder.path(), "v.mkv");
-  EXPECT_EQ(Field(probe, "codec_name"), "h264");
-  EXPECT_EQ(Field(probe, "pix_fmt"), "gbrp") << "RGB, 4:4:4";
-  EXPECT_NE(probe.find("codec_name=flac"), std::string::npos) << probe;
-  r = RunIn(folder.path(), "ffmpeg -v error -i v.mkv -f rawvideo -pix_fmt bgr0 decoded.raw");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::string decoded = ReadFile(folder.path() / "decoded.raw");
-  const std::size_t frameBytes = static_cast<std::size_t>(size.width * size.height) * 4;
-  const std::size_t frames = ExpectConsistentCapture(folder.path() / "out", 124);
-  ASSERT_EQ(frames, 105u);
-  ASSERT_EQ(decoded.size(), frames * frameBytes);
-  SharpScaler scaler({kScreenWidth, kScreenHeight}, size);
-  std::vector<std::uint32_t> rgb(kScreenBytes);
-  std::vector<std::uint32_t> expected(static_cast<std::size_t>(size.width * size.height));
-  int lit = 0;
-  for (std::size_t k = 0; k < frames; ++k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06zu.raw", k);
-    const std::string raw = ReadFile(folder.path() / "out" / "frames" / name);
-    ASSERT_EQ(raw.size(), 1u + kPaletteBytes + kScreenBytes);
-    const auto* dac = reinterpret_cast<const std::uint8_t*>(raw.data() + 1);
-    for (std::size_t i = 0; i < kScreenBytes; ++i) {
-      const auto index = static_cast<std::uint8_t>(raw[1 + kPaletteBytes + i]);
-      rgb[i] = static_cast<std::uint32_t>(DacChannelTo8Bit(dac[index * 3])) << 16 |
-               static_cast<std::uint32_t>(DacChannelTo8Bit(dac[index * 3 + 1])) << 8 |
-               DacChannelTo8Bit(dac[index * 3 + 2]);
+  struct Case {
+    PictureSize size;
+    PictureRect picture;
+  };
+  const Case cases[] = {
+      {{320, 240}, {0, 0, 320, 240}},
+      {{480, 240}, {80, 0, 320, 240}},   // bars left and right
+      {{320, 480}, {0, 120, 320, 240}},  // bars above and below
+  };
+  for (const Case& c : cases) {
+    const PictureSize size = c.size;
+    const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(sizeText);
+    ScratchFolder folder;
+    ProcessResult r = RunIn(folder.path(), kCapture +
+                                               " --out out --quiet --seed 1 --stop-at 1500 "
+                                               "--frames raw --video v.mkv --lossless --size " +
+                                               sizeText);
+    ASSERT_EQ(r.exitCode, 124) << r.err;
+    const std::string probe = Probe(folder.path(), "v.mkv");
+    EXPECT_EQ(Field(probe, "codec_name"), "h264");
+    EXPECT_EQ(Field(probe, "pix_fmt"), "gbrp") << "RGB, 4:4:4";
+    EXPECT_NE(probe.find("codec_name=flac"), std::string::npos) << probe;
+    r = RunIn(folder.path(), "ffmpeg -v error -i v.mkv -f rawvideo -pix_fmt bgr0 decoded.raw");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string decoded = ReadFile(folder.path() / "decoded.raw");
+    const std::size_t frameBytes = static_cast<std::size_t>(size.width * size.height) * 4;
+    const std::size_t frames = ExpectConsistentCapture(folder.path() / "out", 124);
+    ASSERT_EQ(frames, 105u);
+    ASSERT_EQ(decoded.size(), frames * frameBytes);
+    const PictureSize pictureSize{c.picture.width, c.picture.height};
+    SharpScaler scaler({kScreenWidth, kScreenHeight}, pictureSize);
+    std::vector<std::uint32_t> rgb(kScreenBytes);
+    std::vector<std::uint32_t> scaled(
+        static_cast<std::size_t>(pictureSize.width * pictureSize.height));
+    int lit = 0;
+    for (std::size_t k = 0; k < frames; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%06zu.raw", k);
+      const std::string raw = ReadFile(folder.path() / "out" / "frames" / name);
+      ASSERT_EQ(raw.size(), 1u + kPaletteBytes + kScreenBytes);
+      const auto* dac = reinterpret_cast<const std::uint8_t*>(raw.data() + 1);
+      for (std::size_t i = 0; i < kScreenBytes; ++i) {
+        const auto index = static_cast<std::uint8_t>(raw[1 + kPaletteBytes + i]);
+        rgb[i] = static_cast<std::uint32_t>(DacChannelTo8Bit(dac[index * 3])) << 16 |
+                 static_cast<std::uint32_t>(DacChannelTo8Bit(dac[index * 3 + 1])) << 8 |
+                 DacChannelTo8Bit(dac[index * 3 + 2]);
+      }
+      scaler.Scale(rgb, scaled);
+      lit += std::any_of(scaled.begin(), scaled.end(), [](std::uint32_t p) { return p != 0; });
+      // B, G, R of each pixel; the fourth byte is padding, whatever the decoder puts there.
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          const char* got =
+              decoded.data() + k * frameBytes + static_cast<std::size_t>(y * size.width + x) * 4;
+          const std::uint32_t pixel = static_cast<std::uint8_t>(got[2]) << 16 |
+                                      static_cast<std::uint8_t>(got[1]) << 8 |
+                                      static_cast<std::uint8_t>(got[0]);
+          const int px = x - c.picture.x;
+          const int py = y - c.picture.y;
+          const bool inside = px >= 0 && py >= 0 && px < c.picture.width && py < c.picture.height;
+          const std::uint32_t expected =
+              inside ? scaled[static_cast<std::size_t>(py * c.picture.width + px)] : 0;
+          ASSERT_EQ(pixel, expected) << "frame " << k << ", pixel " << x << ',' << y;
+        }
+      }
     }
-    scaler.Scale(rgb, expected);
-    lit += std::any_of(expected.begin(), expected.end(), [](std::uint32_t p) { return p != 0; });
-    // B, G, R of each pixel; the fourth byte is padding, whatever the decoder puts there.
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      const char* got = decoded.data() + k * frameBytes + i * 4;
-      const std::uint32_t pixel = static_cast<std::uint8_t>(got[2]) << 16 |
-                                  static_cast<std::uint8_t>(got[1]) << 8 |
-                                  static_cast<std::uint8_t>(got[0]);
-      ASSERT_EQ(pixel, expected[i]) << "frame " << k << ", pixel " << i;
-    }
+    EXPECT_GT(lit, 10) << "the first card fades in within 1.5 s";
   }
-  EXPECT_GT(lit, 10) << "the first card fades in within 1.5 s";
+}
+
+// Where the picture lies in a video of another shape: 4:3 as large as fits, centred, with its
+// sides and corner even, as the half-size colour planes of 4:2:0 video need.
+TEST(CaptureVideo, ThePictureAreaIsCentred4By3WithEvenSides) {
+  struct Case {
+    PictureSize size;
+    PictureRect area;
+  };
+  const Case cases[] = {
+      {{960, 720}, {0, 0, 960, 720}},       {{1920, 1080}, {240, 0, 1440, 1080}},
+      {{1280, 720}, {160, 0, 960, 720}},    {{1000, 1000}, {0, 124, 1000, 750}},
+      {{1924, 1080}, {242, 0, 1440, 1080}}, {{16, 16}, {0, 2, 16, 12}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VideoPictures::PictureArea(c.size), c.area) << c.size.width << 'x' << c.size.height;
+  }
+}
+
+// What an archive shows: the title, the makers and the year as tags, and chapters at the run's
+// own times (the rain's first pass, the text mode of the credits), in both containers; --hold
+// makes the video longer by its time.
+TEST(CaptureVideo, TheVideoCarriesItsTagsAndTheRunsChapters) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  for (const char* video : {"v.mp4", "v.mkv"}) {
+    SCOPED_TRACE(video);
+    ScratchFolder folder;
+    const ProcessResult r = RunIn(folder.path(), kCapture +
+                                                     " --out out --quiet --trace --key-at 17000 "
+                                                     "--hold 500 --video " +
+                                                     video);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string trace = ReadFile(folder.path() / "out" / "trace.txt");
+    EXPECT_NE(trace.find("16740.000 pass 1\n"), std::string::npos);
+    EXPECT_NE(trace.find("18600.000 mode 03\n"), std::string::npos) << "the credits' start";
+    const auto probe = [&](const std::string& entries) {
+      const ProcessResult r = RunIn(folder.path(), "ffprobe -v error -show_entries " + entries +
+                                                       " -of default=nw=1 " + video);
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      return r.out;
+    };
+    const std::string p = probe("format=duration:format_tags=title,artist,comment,date");
+    // The tags in any case: Matroska's names are upper case.
+    const auto tag = [&](const std::string& key) {
+      std::smatch m;
+      return std::regex_search(p, m, std::regex("TAG:" + key + "=([^\n]*)", std::regex::icase))
+                 ? m[1].str()
+                 : "";
+    };
+    EXPECT_EQ(tag("title"), "VELDAR QUINT");
+    EXPECT_EQ(tag("artist"), "Dorvalin (code), Pelto & Sarvonek (music)");
+    EXPECT_EQ(tag("date"), "1995");
+    EXPECT_EQ(tag("comment"),
+              "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party! GREAT Music By "
+              "Pelto & Sarvonek.");
+    // The run's exit at 21.16 s, then half a second held: 1517 frames at 70 a second (and the
+    // sound's last AAC frame, up to two of 1024 samples more).
+    const double duration = std::atof(Field(p, "duration").c_str());
+    constexpr double kAacFramesS = 2 * 1024.0 / 45454;
+    EXPECT_NEAR(duration, 1517.0 / 70, kAacFramesS);
+    const std::string chapterText = probe("chapter=start_time,end_time:chapter_tags=title");
+    std::vector<std::string> chapters;
+    std::smatch m;
+    const std::regex chapter(R"(start_time=([0-9.]+)\nend_time=([0-9.]+)\nTAG:title=([^\n]*))");
+    for (auto it = chapterText.cbegin(); std::regex_search(it, chapterText.cend(), m, chapter);
+         it = m[0].second) {
+      chapters.push_back(m[1].str() + " " + m[3].str());
+      if (chapters.size() == 3) {
+        EXPECT_NEAR(std::atof(m[2].str().c_str()), 1517.0 / 70, 0.001) << "the last ends with it";
+      }
+    }
+    EXPECT_EQ(chapters, (std::vector<std::string>{"0.000000 Title cards", "16.740000 Rain",
+                                                  "18.600000 Credits"}));
+  }
+}
+
+// --crf and --preset reach x264, whose settings the stream carries.
+TEST(CaptureVideo, CrfAndPresetSetTheEncoder) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  struct Case {
+    const char* args;
+    const char* crf;
+    const char* cabac;  // off in ultrafast alone
+  };
+  const Case cases[] = {
+      {"", "crf=18.0", "cabac=0"},
+      {"--crf 30 --preset veryfast", "crf=30.0", "cabac=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchFolder folder;
+    const ProcessResult r =
+        RunIn(folder.path(), kCapture + " --out out --quiet --stop-at 500 --video v.mp4 " + c.args);
+    ASSERT_EQ(r.exitCode, 124) << r.err;
+    const std::string file = ReadFile(folder.path() / "v.mp4");
+    EXPECT_NE(file.find(c.crf), std::string::npos);
+    EXPECT_NE(file.find(c.cabac), std::string::npos);
+  }
 }
 
 // Whenever ffmpeg fails, the run's exit code is 3, not the demo's: ffmpeg failing at once, a few

@@ -90,6 +90,37 @@ TEST(CaptureMusic, WithoutTheSongTheCaptureFailsLikeTheDemo) {
   EXPECT_EQ(ReadFile(folder.path() / "out" / "trace.txt").find("mode 13"), std::string::npos);
 }
 
+// The first velquint.dat found is the song, whatever it is: one in the current folder that is no
+// song ends the search with the demo's lines and the reason, and the song next to the program
+// is not played instead.
+TEST(CaptureMusic, ASongInTheCurrentFolderThatIsNoFileIsReportedNotPassedOver) {
+  struct Case {
+    const char* make;  // a shell command in the folder
+    const char* why;
+  };
+  const Case cases[] = {
+      {"mkdir velquint.dat", "is a folder"},
+      {"mkfifo VELQUINT.DAT", "is a FIFO, not a file"},
+      {"ln -s /dev/zero velquint.dat", "is a device, not a file"},
+      {"ln -s gone.dat velquint.dat", "is a link to nothing"},
+      {"ln -s velquint.dat velquint.dat", "is a link that loops"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.make);
+    ScratchFolder folder(ScratchFolder::Song::kNone);
+    ASSERT_EQ(RunIn(folder.path(), c.make).exitCode, 0);
+    // The program next to the song the build made.
+    const ProcessResult run =
+        RunIn(folder.path(), kCapture + " --out out --frames none --trace --stop-at 1000");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "The File VELQUINT.DAT Should've Been Here...\n"
+              "Or Maybe You Just Don't Have Enough EMS Memory...\n");
+    const std::string name = std::string(c.make).substr(std::string(c.make).rfind(' ') + 1);
+    EXPECT_EQ(run.err, "velquint: ./" + name + ": " + c.why + "\n");
+  }
+}
+
 // A song is read as far as its header addresses, whatever the file's size, and a song too big
 // for the memory there is is refused with the demo's lines, not an abort. The files are sparse.
 TEST(CaptureMusic, SongFilesCostWhatTheirHeadersAddressUnderAMemoryLimit) {

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,7 +143,7 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
        [&](std::string_view) { return o.lossless = true; }},
       {"crf", "N", "the H.264 quality, 0 (lossless) to 51 (default 18; not with --lossless)",
        [&](std::string_view v) {
-         return ParseWholeNumber(v, o.crf.emplace()) && *o.crf <= kMostCrf;
+         return ParseWholeNumber(v, o.crf.emplace()) && *o.crf >= 0 && *o.crf <= kMostCrf;
        }},
       {"preset", "NAME",
        "x264's preset, ultrafast to placebo (default ultrafast; not with --lossless)",
@@ -221,13 +223,12 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
   CaptureOptions options;
   Given given;
   const auto table = CaptureOptionTable(options, given);
-  const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, out, err);
-  if (parsed.exitCode == 0) {
-    // --help or --version: their text is the whole result, and a write it lost is a failure.
+  // --help and --version: their text is the whole result, and a write it lost is a failure.
+  std::ostringstream text;
+  const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, text, err);
+  if (!text.str().empty()) {
     errno = 0;
-    out.flush();
-    const bool written = std::fflush(stdout) == 0 && out.good();
-    if (!written) {
+    if (!(out << text.str() << std::flush) || (&out == &std::cout && std::fflush(stdout) != 0)) {
       err << kCaptureProgram.name
           << ": cannot write standard output: " << std::strerror(errno != 0 ? errno : EIO) << '\n';
       return kWriteFailedExitCode;
