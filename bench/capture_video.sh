@@ -2,6 +2,7 @@
 # The capture's video of a whole run (the key at 20 s: 24.2 s of demo) against its real time:
 #   1. the default MP4 (960x720, H.264 and AAC), whole process, best and median of RUNS runs;
 #   2. the lossless file (H.264 lossless RGB 4:4:4 and FLAC in Matroska), the same;
+#   2b. the MP4 to publish: 1920x1080 (the 4:3 picture between bars) with the credits held 5 s;
 #   3. the default MP4's PSNR against the exact RGB frames (the lossless file's, which the tests
 #      hold equal to the capture's frames scaled as the window scales them), per channel and
 #      average, with the files' sizes.
@@ -34,16 +35,20 @@ timed() {
   printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.2f %.2f", t[1], t[int((NR + 1) / 2)] }'
 }
 
-report() {  # name, best, median, goal share of real time
-  awk -v name="$1" -v best="$2" -v median="$3" -v run="$run_s" -v goal="$4" 'BEGIN {
-    printf "%-9s best %6.2f s, median %6.2f s for %.1f s of demo: %.3f of real time (goal %.2f)\n",
-      name, best, median, run, best / run, goal }'
+report() {  # name, best, median, goal share of real time (or ""), [the video's length in s]
+  awk -v name="$1" -v best="$2" -v median="$3" -v run="${5:-$run_s}" -v goal="$4" 'BEGIN {
+    printf "%-9s best %6.2f s, median %6.2f s for %.1f s of video: %.3f of real time",
+      name, best, median, run, best / run
+    printf goal != "" ? sprintf(" (goal %.2f)\n", goal) : "\n" }'
 }
 
 read -r best median <<< "$(timed --video default.mp4 --force)"
 report "mp4" "$best" "$median" 0.10
 read -r best median <<< "$(timed --video lossless.mkv --force --lossless)"
 report "lossless" "$best" "$median" 0.20
+hold_ms=5000
+read -r best median <<< "$(timed --video publish.mp4 --force --size 1920x1080 --hold $hold_ms)"
+report "publish" "$best" "$median" "" "$(ffprobe -v error -show_entries format=duration -of csv=p=0 publish.mp4)"
 
 # PSNR of the MP4, decoded to RGB as a player would (BT.709, limited range), against the exact
 # RGB frames.

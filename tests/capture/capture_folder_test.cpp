@@ -213,6 +213,19 @@ TEST(CaptureFolder, AVideosTemporaryFileLeftByAKilledRunIsNamedThenRemovedByForc
     partials += entry.path().filename().string().starts_with("v.mp4.partial-");
   }
   EXPECT_EQ(partials, 1u) << "the runs' own temporary files are gone";
+
+  // A running capture's temporary file is its own: another run's --force leaves it.
+  r = RunIn(folder.path(),
+            kCapture +
+                " --out live --quiet --trace --stop-at 3000000 --video v.mp4 --force > /dev/null & "
+                "pid=$!; until grep -q 'pass 1$' live/trace.txt 2> /dev/null; do sleep "
+                "0.05; done; " +
+                kCapture +
+                " --out other --quiet --stop-at 100 --video v.mp4 --force > /dev/null; "
+                "echo \"other $?\"; ls | grep -c '^v.mp4.partial-......$'; "
+                "kill -TERM $pid; wait $pid; echo \"live $?\"");
+  EXPECT_EQ(r.out, "other 124\n1\nlive 143\n") << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Signals that end a program as its own way of stopping does (closing the window, the capture's
 // stop), through the PC's Exit so the clean-ups run and files are finished, with the shell's
-// codes 128 + signal: 130 for SIGINT, 143 for SIGTERM, 141 for SIGPIPE.
+// codes 128 + signal: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for SIGQUIT, 141 for
+// SIGPIPE.
 #pragma once
 
 #include <csignal>
