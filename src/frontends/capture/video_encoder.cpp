@@ -424,7 +424,13 @@ bool VideoEncoder::Finish(const std::vector<VideoChapter>& chapters, std::int64_
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
     if (n > 0 && write(STDERR_FILENO, text, static_cast<std::size_t>(n)) < 0) break;
   }
-  if (!Wait() || !AddTagsAndChapters(chapters, endMs)) return Broken();
+  if (!Wait()) return Broken();
+  if (!MakePartial(settings_.path, tagged_.path, tagged_.fd)) {
+    failure_->NoteErrno(settings_.path.string() + kPartialMark + "XXXXXX", errno);
+    Abandon();
+    return false;
+  }
+  if (!AddTagsAndChapters(chapters, endMs)) return Broken();
   std::error_code ec;
   std::filesystem::rename(tagged_.path, settings_.path, ec);
   if (ec) {
@@ -440,7 +446,7 @@ bool VideoEncoder::Finish(const std::vector<VideoChapter>& chapters, std::int64_
 bool VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
                                       std::int64_t endMs) {
   const std::string program = FindProgram("ffmpeg");
-  if (program.empty() || !MakePartial(settings_.path, tagged_.path, tagged_.fd)) return false;
+  if (program.empty()) return false;
   // The text is small: it fits in the pipe before ffmpeg starts reading.
   const std::string text = MetadataText(settings_.tags, chapters, endMs);
   int ends[2];
