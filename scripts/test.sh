@@ -25,12 +25,12 @@ stage_gcc() { build_and_test build --hardened -DCMAKE_BUILD_TYPE=Release; }
 stage_sanitizers() { build_and_test build-asan -DVELQUINT_SANITIZE=ON; }
 stage_clang() { build_and_test build-clang -DCMAKE_CXX_COMPILER=clang++; }
 # 64-bit ARM under qemu-user. Left out there: the window's suites (tests/sdl, labelled sdl: an X
-# server and an audio device), the window program's sound, the install test, and the one test
-# that forks (a forked child hangs under qemu-user).
+# server and an audio device), the window program's sound, the install test, and the tests that
+# fork (a forked child hangs under qemu-user).
 stage_aarch64() {
   build_and_test build-aarch64 "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake" \
     -DCMAKE_BUILD_TYPE=Release -- \
-    -LE '^sdl$' -E '^(VelquintSound\.|install$|StartMusicFailures\.UnreadableSong)'
+    -LE '^sdl$' -E '^(VelquintSound\.|install$|(StartMusicFailures|DosFiles)\.Unreadable)'
 }
 stage_same_frames() { "$root/scripts/same_frames.sh" build build-clang build-aarch64; }
 # The page from a native build of its own, as from a fresh clone (not the g++ stage's build/).

@@ -109,7 +109,11 @@ TEST_F(DosFiles, WhatIsNoReadableFileSaysWhyWithoutOpeningIt) {
       {"missing", "cannot be read: No such file or directory"},
   };
   for (const Case& c : cases) EXPECT_EQ(WhyNotReadable(root_ / c.name), c.why) << c.name;
-  // Root reads any file, so the file closed by its mode is tried as the user nobody.
+}
+
+// Root reads any file, so the file closed by its mode is tried as the user nobody.
+TEST_F(DosFiles, UnreadableFileSaysWhyWithTheSystemsReason) {
+  Make("song");
   fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(root_ / "song", fs::perms::none);
   const std::string song = (root_ / "song").string();
