@@ -181,6 +181,15 @@ TEST(CaptureFolder, ASecondRunIntoTheSameFolderIsRefusedWhileTheFirstRuns) {
       << "the first run's files are its own";
   EXPECT_FALSE(fs::exists(out / ".velquint-capture.lock"));
 
+  // Two runs started at once: one takes the folder, the other is refused, and the files are the
+  // first one's alone.
+  const ProcessResult both = RunIn(
+      folder.path(), "for i in 1 2; do " + kCapture +
+                         " --out same --quiet --trace --frames raw --stop-at 2000 > /dev/null "
+                         "2>&1 & done; wait %1; a=$?; wait %2; b=$?; echo $a $b");
+  EXPECT_TRUE(both.out == "124 2\n" || both.out == "2 124\n") << both.out;
+  EXPECT_EQ(ExpectConsistentCapture(folder.path() / "same", 124), 140u);
+
   // Left by a run killed outright: the file is there, its lock is not.
   std::ofstream(out / ".velquint-capture.lock") << "process 1, started long ago\n";
   const ProcessResult again =
