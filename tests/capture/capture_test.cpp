@@ -165,7 +165,7 @@ TEST(Capture, HoldKeepsTheLastScreenAfterTheDemosExit) {
   // clang-format off
   const Case cases[] = {
       {"--key-at 17000",                      0,   1482,      "21160.000 exit 0"},
-      {"--key-at 17000 --hold 1000",          0,   1482 + 70, "21160.000 hold 1000"},
+      {"--key-at 17000 --hold 1000",          0,   1482 + 70, "22160.000 hold 1000"},
       {"--stop-at 3000 --hold 1000",          124, 210,       "3000.000 exit 124"},
   };
   // clang-format on
@@ -190,6 +190,25 @@ TEST(Capture, HoldKeepsTheLastScreenAfterTheDemosExit) {
     }
     EXPECT_EQ(pictures.size(), 2u) << "the cursor blinks";
   }
+  // A stop signal ends the hold at the next frame, the files finished, the trace saying how long
+  // it held.
+  ScratchFolder folder;
+  const ProcessResult r = RunIn(
+      folder.path(), kCapture +
+                         " --out out --quiet --trace --frames raw --key-at 17000 --hold 600000 "
+                         "> /dev/null & pid=$!; until grep -q '^1600 ' out/frames.txt 2> "
+                         "/dev/null; do sleep 0.05; done; kill -TERM $pid; wait $pid");
+  EXPECT_EQ(r.exitCode, 143) << r.err;
+  const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[trace.size() - 2], "21160.000 exit 0");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(trace.back(), m, std::regex(R"(([0-9.]+) hold (\d+))")))
+      << trace.back();
+  EXPECT_LT(std::stoi(m[2]), 600000);
+  const std::size_t frames = testing::ExpectConsistentCapture(folder.path() / "out", 0);
+  EXPECT_NEAR(std::stod(m[1]), 1000.0 * static_cast<double>(frames) / 70, 1.0)
+      << "the hold ends where the frames do";
 }
 
 // --stop-at ends the run at that very time whatever the frames follow; with a scripted key and no

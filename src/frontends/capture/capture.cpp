@@ -235,8 +235,7 @@ class Capture final : public Display, public InputSource, public Observer {
   void Hold() {
     if (options_.holdMs <= 0 || endedByCapture_ || failure_.failed()) return;
     if (ReceivedStopSignal() != 0) return;
-    const PcTime end = exitedAt_ + Milliseconds(options_.holdMs);
-    TraceLine(exitedAt_, "hold " + std::to_string(options_.holdMs));
+    PcTime end = exitedAt_ + Milliseconds(options_.holdMs);
     holding_ = true;
     const AudioFormat format = music_.output().Format();
     const std::uint8_t silence = format.sixteenBit ? 0 : 0x80;
@@ -251,7 +250,10 @@ class Capture final : public Display, public InputSource, public Observer {
       silentFrames = due;
     };
     while (refreshFrames_ && FrameTime(frame_, options_.fps) < end) {
-      if (failure_.failed() || ReceivedStopSignal() != 0) break;
+      if (failure_.failed() || ReceivedStopSignal() != 0) {
+        end = FrameTime(frame_, options_.fps);  // the recording ends before this frame
+        break;
+      }
       const PcTime at = FrameTime(frame_, options_.fps);
       silenceUntil(FrameTime(frame_ + 1, options_.fps));
       ++frame_;
@@ -262,6 +264,9 @@ class Capture final : public Display, public InputSource, public Observer {
       progress_.Update(at, pc_.rainPasses, FramesRecorded());
     }
     holding_ = false;
+    // Marked where the recording ends, with the time held.
+    const auto heldMs = static_cast<std::int64_t>(ToMilliseconds(end - exitedAt_));
+    TraceLine(end, "hold " + std::to_string(heldMs));
   }
 
   // The trace and the frame list, cut after their last whole line, once the recording is over.
