@@ -108,6 +108,13 @@ TEST(CaptureFolder, TheVideoNeverTakesACapturesFileOrTheSongOrAnExistingFile) {
       RunIn(folder.path(), kCapture + " --out 'a%d' --stop-at 100 --video 'a%d/run%s.mp4'");
   EXPECT_EQ(percent.exitCode, 124) << percent.err;
   EXPECT_TRUE(fs::exists(folder.path() / "a%d" / "run%s.mp4"));
+  // Nor does a name that looks like an option of ffmpeg's or one of its protocols make it one.
+  for (const char* name : {"-y.mp4", "pipe:1.mp4", "http:x.mkv"}) {
+    const ProcessResult named = RunIn(folder.path(), kCapture + " --out named --force --quiet " +
+                                                         "--stop-at 100 --video '" + name + "'");
+    EXPECT_EQ(named.exitCode, 124) << name << ": " << named.err;
+    EXPECT_GT(fs::file_size(folder.path() / name), 0u) << name;
+  }
 }
 
 // --force removes the capture's own files and never follows a link: a capture's name in DIR that

@@ -60,6 +60,12 @@ bool HighPipe(int& readEnd, int& writeEnd) {
   return fcntl(writeEnd, F_SETFL, O_NONBLOCK) == 0;
 }
 
+// A path as ffmpeg must take it: always a file, whatever it looks like ("-x.mp4" is no option,
+// "pipe:1.mp4" or "http:x.mp4" no protocol).
+std::string FileUrl(const std::string& path) {
+  return "file:" + path;
+}
+
 std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::string& output) {
   const std::string size = std::to_string(s.size.width) + "x" + std::to_string(s.size.height);
   const std::string aspect =
@@ -89,7 +95,7 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::stri
     add({"-color_range", "tv", "-c:a", "aac", "-b:a", "192k"});
   }
   // The file is written again with its tags and chapters: its index goes to the front then.
-  add({"-f", IsMatroskaName(s.path) ? "matroska" : "mp4", output});
+  add({"-f", IsMatroskaName(s.path) ? "matroska" : "mp4", FileUrl(output)});
   return a;
 }
 
@@ -97,32 +103,16 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::stri
 // standard input.
 std::vector<std::string> TaggingArguments(const VideoSettings& s, const std::string& input,
                                           const std::string& output) {
-  std::vector<std::string> a = {"ffmpeg",
-                                "-hide_banner",
-                                "-loglevel",
-                                "error",
-                                "-nostats",
-                                "-y",
-                                "-i",
-                                input,
-                                "-f",
-                                "ffmetadata",
-                                "-i",
-                                "pipe:0",
-                                "-map",
-                                "0",
-                                "-map_metadata",
-                                "1",
-                                "-map_chapters",
-                                "1",
-                                "-c",
-                                "copy"};
+  std::vector<std::string> a = {"ffmpeg",   "-hide_banner", "-loglevel", "error",
+                                "-nostats", "-y",           "-i",        FileUrl(input),
+                                "-f",       "ffmetadata",   "-i",        "pipe:0"};
+  a.insert(a.end(), {"-map", "0", "-map_metadata", "1", "-map_chapters", "1", "-c", "copy"});
   if (IsMatroskaName(s.path)) {
     a.insert(a.end(), {"-f", "matroska"});
   } else {
     a.insert(a.end(), {"-movflags", "+faststart", "-f", "mp4"});
   }
-  a.push_back(output);
+  a.push_back(FileUrl(output));
   return a;
 }
 
