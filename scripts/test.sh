@@ -32,23 +32,31 @@ stage_aarch64() {
     -DCMAKE_BUILD_TYPE=Release -- \
     -LE '^sdl$' -E '^(VelquintSound\.|install$|(StartMusicFailures|DosFiles)\.Unreadable)'
 }
-stage_same_frames() { "$root/scripts/same_frames.sh" build build-clang build-aarch64; }
+# 64-bit Windows with mingw-w64, the unit suites under wine (scripts/windows.sh).
+stage_windows() { "$root/scripts/windows.sh" test < /dev/null; }
+stage_same_frames() {
+  "$root/scripts/same_frames.sh" build build-clang build-aarch64 build-windows/build
+}
 # The page from a native build of its own, as from a fresh clone (not the g++ stage's build/).
 stage_web() { "$root/scripts/web.sh" test < /dev/null; }
 
-stages=(gcc sanitizers clang aarch64 same_frames web)
+stages=(gcc sanitizers clang aarch64 windows same_frames web)
 describe() {
   case $1 in
     gcc) echo "g++, Release with Debian's hardening flags: build and every test" ;;
     sanitizers) echo "g++ with AddressSanitizer and UndefinedBehaviorSanitizer: every test" ;;
     clang) echo "clang++: build and every test" ;;
     aarch64) echo "g++ for 64-bit ARM in Release, tests under qemu-user" ;;
-    same_frames) echo "the same seeded run gives the same frames with g++, clang++ and on ARM" ;;
+    windows) echo "mingw-w64 g++ for 64-bit Windows, tests under wine" ;;
+    same_frames)
+      echo "the same seeded run gives the same frames with g++, clang++, on ARM and on Windows"
+      ;;
     web) echo "web: the page in headless Chromium and Firefox" ;;
   esac
 }
 
-"$root/scripts/setup.sh" packages.txt packages-test.txt packages-cross-aarch64.txt || exit 1
+"$root/scripts/setup.sh" packages.txt packages-test.txt packages-cross-aarch64.txt \
+  packages-cross-windows.txt || exit 1
 failed=()
 for stage in "${stages[@]}"; do
   echo "== $stage: $(describe "$stage")" >&2

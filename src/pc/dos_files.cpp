@@ -1,12 +1,9 @@
 #include "pc/dos_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 namespace velquint {
@@ -51,23 +48,26 @@ std::optional<std::filesystem::path> FindDosFile(std::span<const std::filesystem
 }
 
 std::string WhyNotReadable(const std::filesystem::path& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
-    const int error = errno;
-    struct stat link {};
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      if (error == ELOOP) return "is a link that loops";
-      if (error == ENOENT) return "is a link to nothing";
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) {
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(path, linkError))) {
+      if (ec == std::errc::too_many_symbolic_link_levels) return "is a link that loops";
+      if (ec == std::errc::no_such_file_or_directory) return "is a link to nothing";
     }
-    return std::string("cannot be read: ") + std::strerror(error);
+    return "cannot be read: " + ec.message();
   }
-  if (S_ISDIR(status.st_mode)) return "is a folder";
-  if (S_ISFIFO(status.st_mode)) return "is a FIFO, not a file";
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "is a device, not a file";
-  if (!S_ISREG(status.st_mode)) return "is not a regular file";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::string("cannot be read: ") + std::strerror(errno);
-  close(fd);
+  if (fs::is_directory(status)) return "is a folder";
+  if (fs::is_fifo(status)) return "is a FIFO, not a file";
+  if (fs::is_character_file(status) || fs::is_block_file(status)) return "is a device, not a file";
+  if (!fs::is_regular_file(status)) return "is not a regular file";
+  // A regular file: opening it never waits.
+  errno = 0;
+  if (!std::ifstream(path, std::ios::binary)) {
+    return std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EIO);
+  }
   return {};
 }
 

@@ -22,9 +22,14 @@ Extended Random::Real() {
 }
 
 std::uint64_t SeedFromTimeOfDay() {
+  // Where the time of day moves in steps of milliseconds (Windows), the steady clock's finer
+  // ticks still tell two calls apart.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+             std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) +
+         static_cast<std::uint64_t>(
+             std::chrono::duration_cast<std::chrono::nanoseconds>(ticks).count());
 }
 
 }  // namespace velquint

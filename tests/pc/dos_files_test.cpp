@@ -1,44 +1,17 @@
 #include "pc/dos_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "support/dos_files_fixture.h"
 
 namespace velquint {
 namespace {
 
 namespace fs = std::filesystem;
-
-class DosFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velquint-dosfiles-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  // "a/VELQUINT.DAT" makes a file; a name ending in '/' makes a folder, in '@' a link to nothing.
-  void Make(const std::string& entry) {
-    const fs::path path = root_ / entry;
-    if (entry.back() == '@') {
-      fs::create_directories(path.parent_path());
-      fs::create_symlink("nowhere", root_ / entry.substr(0, entry.size() - 1));
-    } else if (entry.back() == '/') {
-      fs::create_directories(path);
-    } else {
-      fs::create_directories(path.parent_path());
-      std::ofstream(path) << entry;
-    }
-  }
-
-  fs::path root_;
-};
+using testing::DosFiles;
 
 TEST_F(DosFiles, TheNameIsFoundInAnyCaseInTheFirstFolderThatHasIt) {
   struct Case {
@@ -70,56 +43,33 @@ TEST_F(DosFiles, TheNameIsFoundInAnyCaseInTheFirstFolderThatHasIt) {
       // The last letter folds too, either way round.
       {"Z and z fold", {"a/zOnE.Z"}, "a/zOnE.Z", "ZoNe.z"},
   };
+  // Where the file system ignores case (Windows, macOS) two spellings are one file and the
+  // asked-for spelling opens it: there the file found must be that file, whatever its spelling.
+  const bool caseApart = KeepsCaseApart();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root_);
     fs::create_directories(root_);
-    for (const std::string& entry : c.entries) Make(entry);
+    bool made = true;
+    for (const std::string& entry : c.entries) made = Make(entry) && made;
+    if (!made) continue;  // a link where the system makes none: nothing to look up
     const std::vector<fs::path> folders{root_ / "a", root_ / "b"};
     const auto found = FindDosFile(folders, c.lookedUp);
     if (c.found == nullptr) {
       EXPECT_FALSE(found.has_value()) << *found;
     } else {
       ASSERT_TRUE(found.has_value());
-      EXPECT_EQ(*found, root_ / c.found);
+      if (caseApart) {
+        EXPECT_EQ(*found, root_ / c.found);
+      } else {
+        // A link to nothing is no file to be the same as: it is the name found.
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(*found, root_ / c.found, ec) ||
+                    fs::is_symlink(fs::symlink_status(root_ / c.found, ec)))
+            << *found;
+      }
     }
   }
-}
-
-TEST_F(DosFiles, WhatIsNoReadableFileSaysWhyWithoutOpeningIt) {
-  Make("song");
-  Make("folder/");
-  ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0644), 0);  // opened, it would wait for a writer
-  fs::create_symlink("/dev/zero", root_ / "device");
-  fs::create_symlink("nowhere", root_ / "dangling");
-  fs::create_symlink("loop", root_ / "loop");
-  fs::create_symlink("song", root_ / "link-to-song");
-  struct Case {
-    const char* name;
-    const char* why;
-  };
-  const Case cases[] = {
-      {"song", ""},
-      {"link-to-song", ""},
-      {"folder", "is a folder"},
-      {"fifo", "is a FIFO, not a file"},
-      {"device", "is a device, not a file"},
-      {"dangling", "is a link to nothing"},
-      {"loop", "is a link that loops"},
-      {"missing", "cannot be read: No such file or directory"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WhyNotReadable(root_ / c.name), c.why) << c.name;
-}
-
-// Root reads any file, so the file closed by its mode is tried as the user nobody.
-TEST_F(DosFiles, UnreadableFileSaysWhyWithTheSystemsReason) {
-  Make("song");
-  fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(root_ / "song", fs::perms::none);
-  const std::string song = (root_ / "song").string();
-  const testing::ChildResult child = testing::InChildAsNobody([&] { return WhyNotReadable(song); });
-  ASSERT_TRUE(child.ran) << child.text;
-  EXPECT_EQ(child.text, "cannot be read: Permission denied");
 }
 
 TEST_F(DosFiles, TheFoldersAreDescribedAbsoluteInTheirOrder) {

@@ -41,7 +41,7 @@ TEST(SurfacePresenter, SoftwareRasterizersAreKnownByTheRendererAndItsOpenGlName)
 class SurfacePresenterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("test", 0, 0, 800, 640, 0);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -49,7 +49,7 @@ class SurfacePresenterTest : public ::testing::Test {
   void TearDown() override {
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
-    unsetenv("SDL_VIDEODRIVER");
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   }
 
   // The surface against the slow way: every colour through the DAC, scaled whole, letterboxed.

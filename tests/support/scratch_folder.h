@@ -2,9 +2,9 @@
 // velquint.dat in its current folder.
 #pragma once
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "music/start_music.h"
@@ -16,6 +16,18 @@ inline std::filesystem::path BuiltSong() {
   return std::filesystem::path(VELQUINT_BINARY_DIR) / kSongFileName;
 }
 
+// A folder of this test's own under the system's temporary folder: PREFIX-XXXXXXXX, made where
+// no folder of that name was (as mkdtemp makes one, also where there is no mkdtemp).
+inline std::filesystem::path NewTemporaryFolder(const std::string& prefix) {
+  std::random_device random;
+  for (;;) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(random()));
+    const auto path = std::filesystem::temp_directory_path() / (prefix + suffix);
+    if (std::filesystem::create_directory(path)) return path;
+  }
+}
+
 // A fresh folder under the system's temporary folder, removed at the end of its scope unless
 // kept; it holds a copy of the built song unless asked for none.
 class ScratchFolder {
@@ -23,9 +35,7 @@ class ScratchFolder {
   enum class Song { kCopied, kNone };
 
   explicit ScratchFolder(Song song = Song::kCopied) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velquint-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    path_ = NewTemporaryFolder("velquint-test");
     if (song == Song::kCopied && std::filesystem::exists(BuiltSong())) {
       std::filesystem::copy_file(BuiltSong(), SongPath());
     }

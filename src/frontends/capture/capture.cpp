@@ -18,6 +18,7 @@
 #include "frontends/capture/video_encoder.h"
 #include "frontends/capture/video_pictures.h"
 #include "frontends/common/frame_picture.h"
+#include "frontends/common/platform.h"
 #include "frontends/common/png_writer.h"
 #include "frontends/common/sharp_scaler.h"
 #include "frontends/common/song_folders.h"
@@ -64,8 +65,8 @@ class Progress {
  public:
   Progress(const CaptureOptions& options)
       : enabled_(!options.quiet),
-        terminal_(isatty(STDERR_FILENO) == 1),
-        sharesTerminal_(terminal_ && isatty(STDOUT_FILENO) == 1),
+        terminal_(IsTerminal(STDERR_FILENO)),
+        sharesTerminal_(terminal_ && IsTerminal(STDOUT_FILENO)),
         endMs_(StopMs(options) ? StopMs(options) : options.keyAtMs),
         endIsKey_(!StopMs(options) && options.keyAtMs),
         passes_(options.keyAfterPasses.value_or(0)),

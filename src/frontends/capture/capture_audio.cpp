@@ -1,10 +1,9 @@
 #include "frontends/capture/capture_audio.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "frontends/capture/video_encoder.h"
+#include "frontends/common/platform.h"
 
 namespace velquint {
 namespace {
@@ -77,8 +76,7 @@ void CaptureMusic::Finish() {
     const std::uint64_t data =
         size > kWavHeaderBytes ? (size - kWavHeaderBytes) / frame * frame : 0;
     const auto header = WavHeader(format, data);
-    return ftruncate(fd, static_cast<off_t>(kWavHeaderBytes + data)) == 0 &&
-           pwrite(fd, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
+    return TruncateFile(fd, kWavHeaderBytes + data) && WriteAt(fd, header, 0);
   });
 }
 

@@ -1,10 +1,10 @@
 #include "frontends/capture/capture_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "frontends/common/platform.h"
 
 namespace velquint {
 
@@ -19,8 +19,9 @@ CheckedFile::~CheckedFile() {
 bool CheckedFile::Open(const std::filesystem::path& path, WriteFailure& failure) {
   path_ = path;
   failure_ = &failure;
-  // Close-on-exec: ffmpeg, started later, must not hold the capture's files.
-  file_ = std::fopen(path.c_str(), "w+be");  // read too, for the finishing touches
+  // Not inherited: ffmpeg, started later, must not hold the capture's files. Read too, for the
+  // finishing touches.
+  file_ = CreateFileForUpdate(path);
   if (file_ == nullptr) {
     failure.NoteErrno(path, errno);
     return false;
@@ -56,7 +57,7 @@ bool CheckedFile::Close(const Finisher& finish) {
   if (file_ == nullptr) return false;
   // A descriptor of its own: what is still buffered goes out (or is lost) at the close, before
   // the finishing touches.
-  const int fd = finish ? dup(fileno(file_)) : -1;
+  const int fd = finish ? DuplicateDescriptor(fileno(file_)) : -1;
   errno = 0;
   const bool flushed = std::fflush(file_) == 0;
   const int flushError = errno;
@@ -65,37 +66,37 @@ bool CheckedFile::Close(const Finisher& finish) {
   file_ = nullptr;
   if (!flushed || !closed) Fail(!flushed ? flushError : closeError);
   if (fd >= 0) {
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !finish(fd, static_cast<std::uint64_t>(status.st_size))) {
-      Fail(errno);
-    }
-    close(fd);
+    std::uint64_t size = 0;
+    if (!FileSize(fd, size) || !finish(fd, size)) Fail(errno);
+    CloseDescriptor(fd);
   }
   return !failed_;
 }
 
 bool CutAfterLastLine(int fd, std::uint64_t size) {
   std::uint64_t end = size;
-  char block[4096];
+  std::array<std::uint8_t, 4096> block{};
   while (end > 0) {
-    const std::uint64_t from = end > sizeof block ? end - sizeof block : 0;
-    const ssize_t n =
-        pread(fd, block, static_cast<std::size_t>(end - from), static_cast<off_t>(from));
-    if (n <= 0) return false;
-    const char* last = nullptr;
-    for (const char* p = block + n; p != block; --p) {
+    const std::uint64_t from = end > block.size() ? end - block.size() : 0;
+    std::size_t n = 0;
+    if (!ReadAt(fd, std::span(block).first(static_cast<std::size_t>(end - from)), from, n) ||
+        n == 0) {
+      return false;
+    }
+    const std::uint8_t* last = nullptr;
+    for (const std::uint8_t* p = block.data() + n; p != block.data(); --p) {
       if (p[-1] == '\n') {
         last = p;
         break;
       }
     }
     if (last != nullptr) {
-      end = from + static_cast<std::uint64_t>(last - block);
+      end = from + static_cast<std::uint64_t>(last - block.data());
       break;
     }
     end = from;
   }
-  return end == size || ftruncate(fd, static_cast<off_t>(end)) == 0;
+  return end == size || TruncateFile(fd, end);
 }
 
 std::string FrameFileName(std::size_t index, bool png) {

@@ -1,11 +1,9 @@
 #include "frontends/capture/capture_folder.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +12,7 @@
 
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/video_encoder.h"
+#include "frontends/common/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +67,7 @@ std::string FolderRefusal(const fs::path& dir) {
     reason = ec.message();
   } else if (!fs::is_directory(dir, ec)) {
     reason = "not a folder";
-  } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
+  } else if (!CanMakeFilesIn(dir)) {
     reason = std::strerror(errno);
   } else {
     return {};
@@ -91,7 +90,7 @@ std::string FolderMakeRefusal(const fs::path& dir) {
   if (!fs::is_directory(existing, ec)) {
     return "cannot write to '" + dir.string() + "': " + std::strerror(ENOTDIR);
   }
-  if (access(existing.c_str(), W_OK | X_OK) != 0) {
+  if (!CanMakeFilesIn(existing)) {
     return "cannot write to '" + dir.string() + "': " + std::strerror(errno);
   }
   return {};
@@ -131,8 +130,7 @@ bool RemoveEarlierCapture(const fs::path& dir, std::string& error) {
 // The text of a lock file: who holds the folder.
 std::string LockHolder() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  const std::tm utc = UtcTime(now);
   char started[32];
   std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S UTC", &utc);
   return "process " + std::to_string(getpid()) + ", started " + started;
@@ -171,17 +169,18 @@ bool CaptureFolderLock::Take(const fs::path& dir, std::string& error) {
   // The file locked must still be the one under the name: a run that ends removes it, and a run
   // that opened it just before holds a file nobody else can find.
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = OpenLockFile(path);
     if (fd < 0) {
       error = "cannot lock " + dir.string() + ": " + path.string() + ": " + std::strerror(errno);
       return false;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!TryLockFile(fd)) {
       const int why = errno;
-      char text[256] = {};
-      const ssize_t n = pread(fd, text, sizeof text - 1, 0);
-      close(fd);
-      std::string holder(text, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      std::array<std::uint8_t, 256> text{};
+      std::size_t n = 0;
+      if (!ReadAt(fd, text, 0, n)) n = 0;
+      CloseDescriptor(fd);
+      std::string holder(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
       while (!holder.empty() && holder.back() == '\n') holder.pop_back();
       if (why != EWOULDBLOCK) {
         error = "cannot lock " + dir.string() + ": " + std::strerror(why);
@@ -192,27 +191,26 @@ bool CaptureFolderLock::Take(const fs::path& dir, std::string& error) {
       }
       return false;
     }
-    struct stat held {};
-    struct stat named {};
-    if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (IsFileNamed(fd, path)) {
       const std::string holder = LockHolder() + "\n";
-      if (ftruncate(fd, 0) != 0 || pwrite(fd, holder.data(), holder.size(), 0) < 0) {
+      if (!TruncateFile(fd, 0) ||
+          !WriteAt(fd, {reinterpret_cast<const std::uint8_t*>(holder.data()), holder.size()}, 0)) {
         // The lock holds all the same; only the name of its holder is missing.
       }
       path_ = path;
       fd_ = fd;
       return true;
     }
-    close(fd);
+    CloseDescriptor(fd);
   }
 }
 
 void CaptureFolderLock::Release() {
   if (fd_ < 0) return;
   // Removed while still held: a run that opens it meanwhile sees the name gone, and tries again.
-  unlink(path_.c_str());
-  close(fd_);
+  std::error_code ec;
+  fs::remove(path_, ec);
+  CloseDescriptor(fd_);
   fd_ = -1;
 }
 

@@ -1,6 +1,8 @@
 // The capture's command line: one table gives the parser and the usage, then the checks of the
 // options that go together or not.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "frontends/capture/capture_folder.h"
 #include "frontends/capture/video_encoder.h"
 #include "frontends/common/command_line.h"
+#include "frontends/common/platform.h"
 #include "frontends/common/version.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
@@ -211,6 +214,29 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
 
 }  // namespace
 
+bool IsX264Preset(std::string_view name) {
+  constexpr std::array<std::string_view, 10> kX264Presets = {
+      "ultrafast", "superfast", "veryfast", "faster",   "fast",
+      "medium",    "slow",      "slower",   "veryslow", "placebo"};
+  return std::find(kX264Presets.begin(), kX264Presets.end(), name) != kX264Presets.end();
+}
+
+namespace {
+std::string LowerExtension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+}  // namespace
+
+bool IsMatroskaName(const std::filesystem::path& path) {
+  return LowerExtension(path) == ".mkv";
+}
+
+bool IsMp4Name(const std::filesystem::path& path) {
+  return LowerExtension(path) == ".mp4";
+}
+
 std::optional<std::int64_t> StopMs(const CaptureOptions& options) {
   if (options.stopAtMs) return options.stopAtMs;
   if (options.keyAtMs || options.keyAfterPasses) return std::nullopt;
@@ -243,7 +269,7 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
   }
   // A video needs no frame files: they are written only when asked for.
   if (options.video && !given.frames) options.frames = FrameFormat::kNone;
-  if (options.video && FindProgram("ffmpeg").empty()) {
+  if (options.video && ProgramOnPath("ffmpeg").empty()) {
     return refuse(
         "--video needs ffmpeg, which is not on the PATH (Debian: apt-get install ffmpeg)");
   }

@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +16,7 @@
 #include <cstring>
 #include <sstream>
 
-extern char** environ;
+#include "frontends/common/platform.h"
 
 namespace velquint {
 namespace {
@@ -34,9 +32,6 @@ constexpr int kStuckMs = 60000;
 // music in small packets.
 constexpr char kVideoQueue[] = "64";
 constexpr char kAudioQueue[] = "1024";
-constexpr std::array<std::string_view, 10> kX264Presets = {
-    "ultrafast", "superfast", "veryfast", "faster",   "fast",
-    "medium",    "slow",      "slower",   "veryslow", "placebo"};
 // The temporary files' names: the video's, then this and six characters of mkostemp's.
 constexpr char kPartialMark[] = ".partial-";
 constexpr std::size_t kPartialUniqueChars = 6;
@@ -154,65 +149,18 @@ bool MakePartial(const std::filesystem::path& video, std::filesystem::path& path
 }
 
 // Starts ffmpeg with `input` as its standard input, `audio` (or none) on descriptor 3 and
-// `messages` as its standard error, in a process group of its own.
+// `messages` as its standard error, in a process group of its own: Ctrl+C reaches the capture,
+// which then finishes the video with ffmpeg.
 int SpawnFfmpeg(const std::string& program, const std::vector<std::string>& arguments, int input,
-                int audio, int messages, pid_t& pid) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  if (audio >= 0) posix_spawn_file_actions_adddup2(&actions, audio, kAudioDescriptor);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, messages, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A group of its own: Ctrl+C reaches the capture, which then finishes the video with ffmpeg.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attributes, &signals);
-  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, signal);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const int spawned =
-      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) pid = -1;
-  return spawned;
-}
-
-bool WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                int audio, int messages, ChildProcess& ffmpeg) {
+  std::vector<ChildDescriptor> descriptors = {
+      {STDIN_FILENO, input}, {STDOUT_FILENO, -1}, {STDERR_FILENO, messages}};
+  if (audio >= 0) descriptors.push_back({kAudioDescriptor, audio});
+  return ffmpeg.Start(
+      {.program = program, .arguments = arguments, .environment = {}, .descriptors = descriptors});
 }
 
 }  // namespace
-
-bool IsX264Preset(std::string_view name) {
-  return std::find(kX264Presets.begin(), kX264Presets.end(), name) != kX264Presets.end();
-}
-
-namespace {
-std::string LowerExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
-}  // namespace
-
-bool IsMatroskaName(const std::filesystem::path& path) {
-  return LowerExtension(path) == ".mkv";
-}
-
-bool IsMp4Name(const std::filesystem::path& path) {
-  return LowerExtension(path) == ".mp4";
-}
 
 std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::path& video) {
   const std::string prefix = video.filename().string() + kPartialMark;
@@ -237,17 +185,6 @@ std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::pat
   return left;
 }
 
-std::string FindProgram(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
 VideoEncoder::~VideoEncoder() {
   if (started()) Abandon();
 }
@@ -261,7 +198,7 @@ bool VideoEncoder::Fail(const std::string& message) {
 bool VideoEncoder::Start(const VideoSettings& settings, WriteFailure& failure) {
   settings_ = settings;
   failure_ = &failure;
-  const std::string program = FindProgram("ffmpeg");
+  const std::string program = ProgramOnPath("ffmpeg").string();
   if (program.empty()) {
     failure.Note("cannot make " + settings.path.string() + ": ffmpeg is not on the PATH");
     return false;
@@ -285,7 +222,7 @@ bool VideoEncoder::Start(const VideoSettings& settings, WriteFailure& failure) {
   }
   fcntl(messagesFd_, F_SETFL, O_NONBLOCK);
   const int spawned = SpawnFfmpeg(program, FfmpegArguments(settings, encoded_.path.string()),
-                                  videoRead, audioRead, messagesWrite, pid_);
+                                  videoRead, audioRead, messagesWrite, ffmpeg_);
   close(videoRead);
   close(audioRead);
   close(messagesWrite);
@@ -395,8 +332,7 @@ bool VideoEncoder::WriteAudio(std::span<const std::uint8_t> bytes) {
 
 bool VideoEncoder::Wait() {
   if (!started()) return false;
-  const bool finished = WaitFor(pid_);
-  pid_ = -1;
+  const bool finished = ffmpeg_.Wait() == 0;
   return finished;
 }
 
@@ -435,7 +371,7 @@ bool VideoEncoder::Finish(const std::vector<VideoChapter>& chapters, std::int64_
 
 bool VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
                                       std::int64_t endMs) {
-  const std::string program = FindProgram("ffmpeg");
+  const std::string program = ProgramOnPath("ffmpeg").string();
   if (program.empty()) return false;
   // The text is small: it fits in the pipe before ffmpeg starts reading.
   const std::string text = MetadataText(settings_.tags, chapters, endMs);
@@ -444,15 +380,15 @@ bool VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
   const bool written =
       write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(ends[1]);
-  pid_t pid = -1;
+  ChildProcess tagging;
   const int spawned =
       written
           ? SpawnFfmpeg(program,
                         TaggingArguments(settings_, encoded_.path.string(), tagged_.path.string()),
-                        ends[0], -1, STDERR_FILENO, pid)
+                        ends[0], -1, STDERR_FILENO, tagging)
           : EIO;
   close(ends[0]);
-  return spawned == 0 && WaitFor(pid);
+  return spawned == 0 && tagging.Wait() == 0;
 }
 
 void VideoEncoder::RemovePartials() {
@@ -471,7 +407,7 @@ void VideoEncoder::Abandon() {
     *fd = -1;
   }
   if (started()) {
-    kill(pid_, SIGTERM);
+    ffmpeg_.Stop();
     Wait();
   }
   if (messagesFd_ >= 0) {

@@ -4,8 +4,6 @@
 // copied), which alone takes the video's name. A temporary file is locked while its run lives.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "frontends/capture/capture_files.h"
+#include "frontends/common/child_process.h"
 #include "frontends/common/sharp_scaler.h"
 #include "music/audio_output.h"
 
@@ -62,9 +61,6 @@ bool IsMp4Name(const std::filesystem::path& path);
 // among them.
 std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::path& video);
 
-// The path of `program` found on PATH; empty when it is not there.
-std::string FindProgram(const std::string& program);
-
 class VideoEncoder {
  public:
   // At the start, frames ffmpeg has not taken wait in memory: up to this many bytes of them,
@@ -78,7 +74,7 @@ class VideoEncoder {
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
   bool Start(const VideoSettings& settings, WriteFailure& failure);
-  bool started() const { return pid_ > 0; }
+  bool started() const { return ffmpeg_.running(); }
 
   // One picture of size.width x size.height in the pixel format.
   bool WriteFrame(std::span<const std::uint8_t> bytes);
@@ -115,7 +111,7 @@ class VideoEncoder {
   };
   Partial encoded_;
   Partial tagged_;
-  pid_t pid_ = -1;
+  ChildProcess ffmpeg_;
   int videoFd_ = -1;
   int audioFd_ = -1;
   int messagesFd_ = -1;  // ffmpeg's standard error

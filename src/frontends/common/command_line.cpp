@@ -1,7 +1,5 @@
 #include "frontends/common/command_line.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <ostream>
 #include <sstream>
@@ -12,9 +10,6 @@ namespace {
 constexpr std::string_view kHelpName = "help";
 constexpr std::string_view kVersionName = "version";
 constexpr std::size_t kHelpColumn = 30;
-
-// getopt_long's value for the built-in options; the table's options are 1..n.
-enum BuiltIn : int { kHelp = 0x1000, kVersion };
 
 std::string Label(std::string_view name, std::string_view value) {
   // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "--" + string.
@@ -31,24 +26,24 @@ void OptionLine(std::ostream& text, std::string_view label, std::string_view hel
   text << std::string(used < kHelpColumn ? kHelpColumn - used : 1, ' ') << help << '\n';
 }
 
-// The name an unknown or misused argument was given as: "--bogus=3" is "--bogus".
-std::string_view GivenName(std::string_view arg) {
-  return arg.substr(0, arg.find('='));
-}
-
-// How getopt_long took (possibly abbreviated) "--name": the names it could stand for.
-std::vector<std::string_view> Candidates(const std::vector<option>& longOptions,
-                                         std::string_view given) {
-  std::vector<std::string_view> found;
-  if (!given.starts_with("--")) return found;
-  given.remove_prefix(2);
-  for (const option& o : longOptions) {
-    if (o.name == nullptr) continue;
-    const std::string_view name = o.name;
-    if (name == given) return {name};
-    if (name.starts_with(given)) found.push_back(name);
+// The option "--given" names: the one spelt so, or the only one it begins. Null when it is
+// unknown, and `ambiguous` set when it begins more than one.
+const CommandLineOption* Find(std::span<const CommandLineOption> options, std::string_view given,
+                              bool& ambiguous) {
+  const CommandLineOption* found = nullptr;
+  ambiguous = false;
+  if (given.empty()) return nullptr;  // "--=3" names nothing
+  for (const CommandLineOption& option : options) {
+    if (option.name == given) {
+      ambiguous = false;
+      return &option;
+    }
+    if (option.name.starts_with(given)) {
+      ambiguous = found != nullptr;
+      found = &option;
+    }
   }
-  return found;
+  return ambiguous ? nullptr : found;
 }
 
 }  // namespace
@@ -76,67 +71,62 @@ ParsedCommandLine ParseCommandLine(const CommandLineProgram& program,
                                    std::span<const CommandLineOption> options,
                                    std::span<const std::string_view> args, std::ostream& out,
                                    std::ostream& err) {
-  std::vector<std::string> names;
-  names.reserve(options.size());
-  for (const auto& option : options) names.emplace_back(option.name);
-  std::vector<option> longOptions;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    longOptions.push_back({names[i].c_str(),
-                           options[i].value.empty() ? no_argument : required_argument, nullptr,
-                           static_cast<int>(i + 1)});
-  }
-  longOptions.push_back({"help", no_argument, nullptr, kHelp});
-  longOptions.push_back({"version", no_argument, nullptr, kVersion});
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-
-  std::vector<std::string> storage(args.begin(), args.end());
-  storage.insert(storage.begin(), std::string(program.name));
-  std::vector<char*> argv;
-  for (auto& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(storage.size());
-
   ParsedCommandLine parsed;
   const auto fail = [&](const std::string& message) {
     parsed.exitCode = ReportUsageError(program, options, message, err);
     return parsed;
   };
-  // getopt_long keeps its place in globals: 0 starts it afresh; it reports nothing itself.
-  optind = 0;
-  opterr = 0;
-  for (;;) {
-    const int code = getopt_long(argc, argv.data(), ":", longOptions.data(), nullptr);
-    if (code == -1) break;
-    // On a fault getopt_long has stepped past the argument at fault.
-    const std::string_view arg = argv[std::max(optind - 1, 1)];
-    if (code == kHelp) {
+  // --help and --version are options as the table's are: they take part in abbreviations.
+  std::vector<CommandLineOption> all(options.begin(), options.end());
+  all.push_back({kHelpName, {}, {}, {}});
+  all.push_back({kVersionName, {}, {}, {}});
+  // Options in order, operands wherever they stand; "--" ends the options, "-" is an operand.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--") {
+      parsed.operands.insert(parsed.operands.end(),
+                             args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (!arg.starts_with("-") || arg == "-") {
+      parsed.operands.emplace_back(arg);
+      continue;
+    }
+    if (!arg.starts_with("--")) return fail("unknown option '-" + std::string(1, arg[1]) + "'");
+    const std::size_t equals = arg.find('=');
+    const std::string_view given =
+        arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
+    bool ambiguous = false;
+    const CommandLineOption* option = Find(all, given, ambiguous);
+    if (ambiguous) return fail("ambiguous option '--" + std::string(given) + "'");
+    if (option == nullptr) return fail("unknown option '--" + std::string(given) + "'");
+    const bool inline_value = equals != std::string_view::npos;
+    if (option->value.empty() && inline_value) {
+      return fail("--" + std::string(option->name) + " takes no value");
+    }
+    if (option->name == kHelpName) {
       out << UsageText(program, options) << std::flush;
       parsed.exitCode = 0;
       return parsed;
     }
-    if (code == kVersion) {
+    if (option->name == kVersionName) {
       out << program.name << ' ' << program.version << '\n' << std::flush;
       parsed.exitCode = 0;
       return parsed;
     }
-    if (code == ':') return fail(std::string(GivenName(arg)) + " needs a value");
-    if (code == '?') {
-      if (!arg.starts_with("--")) return fail("unknown option '-" + std::string(1, optopt) + "'");
-      const auto candidates = Candidates(longOptions, GivenName(arg));
-      if (candidates.size() == 1)
-        return fail("--" + std::string(candidates[0]) + " takes no value");
-      if (candidates.size() > 1)
-        return fail("ambiguous option '" + std::string(GivenName(arg)) + "'");
-      return fail("unknown option '" + std::string(GivenName(arg)) + "'");
+    std::string_view value;
+    if (inline_value) {
+      value = arg.substr(equals + 1);
+    } else if (!option->value.empty()) {
+      // The next argument, whatever it looks like: --name --loud names "--loud".
+      if (i + 1 == args.size()) return fail("--" + std::string(given) + " needs a value");
+      value = args[++i];
     }
-    const CommandLineOption& option = options[static_cast<std::size_t>(code - 1)];
-    const std::string_view value = optarg != nullptr ? std::string_view(optarg) : "";
-    if (!option.take(value)) {
-      return fail("bad value '" + std::string(value) + "' for --" + std::string(option.name) +
-                  " (" + std::string(option.value) + ")");
+    if (!option->take(value)) {
+      return fail("bad value '" + std::string(value) + "' for --" + std::string(option->name) +
+                  " (" + std::string(option->value) + ")");
     }
   }
-  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[i]);
   if (parsed.operands.size() > program.maxOperands) {
     return fail("unexpected argument '" + parsed.operands[program.maxOperands] + "'");
   }

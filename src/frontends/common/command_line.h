@@ -1,7 +1,8 @@
-// The programs' command lines: one table of long options gives both the getopt_long parser and
-// the usage text, so an option is added in one place. Every program also takes --help (the usage
-// on standard output, exit 0) and --version; a command line it cannot take is one line saying
-// why and the usage on standard error, exit 2.
+// The programs' command lines: one table of long options gives both the parser and the usage
+// text, so an option is added in one place. The parser is the program's own, not the system's
+// getopt_long, so that every system answers a command line with the same words and codes. Every
+// program also takes --help (the usage on standard output, exit 0) and --version; a command line it
+// cannot take is one line saying why and the usage on standard error, exit 2.
 #pragma once
 
 #include <charconv>
@@ -44,7 +45,8 @@ struct ParsedCommandLine {
 };
 
 // `args` are the arguments after the program's name. --name VALUE and --name=VALUE both work,
-// as do unambiguous abbreviations of the names, as getopt_long gives them.
+// as do unambiguous abbreviations of the names, as GNU getopt_long gives them; operands may stand
+// anywhere, "--" ends the options and "-" is an operand.
 ParsedCommandLine ParseCommandLine(const CommandLineProgram& program,
                                    std::span<const CommandLineOption> options,
                                    std::span<const std::string_view> args, std::ostream& out,

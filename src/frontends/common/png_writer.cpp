@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "frontends/common/platform.h"
+
 namespace velquint {
 namespace {
 
@@ -36,7 +38,7 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
               const std::array<png_color, kPaletteEntries>* palette,
               const std::function<const std::uint8_t*(int)>& row, std::string& error) {
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wbe"));
+  std::unique_ptr<std::FILE, FileCloser> file(CreateFileForUpdate(path));
   if (!file) {
     error = CannotWrite(path, errno);
     return false;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <system_error>
 
+#include "frontends/common/platform.h"
+
 namespace velquint {
 
 std::filesystem::path ExecutableFolder() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path{} : self.parent_path();
+  return ExecutablePath().parent_path();
 }
 
 std::vector<std::filesystem::path> SongFolders() {

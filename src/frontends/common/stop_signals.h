@@ -7,11 +7,24 @@
 #include <csignal>
 #include <initializer_list>
 
+// The numbers these signals have elsewhere, where the system has no such signal (Windows), so
+// that every program names the same list on every system; there they never come.
+#ifndef SIGHUP
+#define SIGHUP 1
+#endif
+#ifndef SIGQUIT
+#define SIGQUIT 3
+#endif
+#ifndef SIGPIPE
+#define SIGPIPE 13
+#endif
+
 namespace velquint {
 
 // Replaces the default actions of `signals`; they are only noted, and acted on at the next poll.
 // A noted SIGPIPE also makes a write to a closed pipe fail with EPIPE instead of ending the
-// program in the middle of it.
+// program in the middle of it. On Windows the console's Ctrl+C and Ctrl+Break count as SIGINT,
+// its closing, the user's logging off and the system's shutting down as SIGTERM.
 void InstallStopSignals(std::initializer_list<int> signals = {SIGINT, SIGTERM});
 
 // The number of the first stop signal received, 0 while none has come.

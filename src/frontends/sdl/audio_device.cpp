@@ -1,6 +1,6 @@
 #include "frontends/sdl/audio_device.h"
 
-#include <dlfcn.h>
+#include <SDL_loadso.h>
 
 #include <iostream>
 
@@ -19,9 +19,11 @@ extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*,
 void SilenceAlsa() {
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  // The same library SDL's ALSA driver loads later; elsewhere (Windows) there is none.
+  void* alsa = SDL_LoadObject("libasound.so.2");
   if (alsa == nullptr) return;  // no ALSA: nothing to silence; the handle stays loaded
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+  if (auto set =
+          reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"))) {
     set(IgnoreAlsaError);
   }
 }

@@ -1,30 +1,23 @@
 #include "frontends/sdl/console_input.h"
 
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
+#include "frontends/common/platform.h"
+
 namespace velquint {
 
 RedirectedInput OpenRedirectedInput(int fd) {
-  if (fd < 0 || isatty(fd) == 1) return {};
   // A device that is no terminal (/dev/null, as a menu launcher gives) holds no one's keys.
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || S_ISCHR(status.st_mode)) return {};
+  if (fd < 0 || IsTerminal(fd) || IsOtherDevice(fd)) return {};
   return {fd, false};
 }
 
 void PollRedirectedInput(RedirectedInput& input, Keyboard& keyboard) {
   while (!input.ended && keyboard.count < kKeyboardQueueBytes) {
-    pollfd ready{input.fd, POLLIN, 0};
-    if (poll(&ready, 1, 0) <= 0) return;  // nothing there yet (or interrupted: next time)
-    if ((ready.revents & POLLNVAL) != 0) {
-      input.ended = true;
-      return;
-    }
+    if (!ReadWouldNotWait(input.fd)) return;  // nothing there yet
     // Only what the queue can take, so the rest of a file waits for later reads as in DOS.
     std::array<std::uint8_t, kKeyboardQueueBytes> bytes{};
     const ssize_t got = read(input.fd, bytes.data(), kKeyboardQueueBytes - keyboard.count);
@@ -44,10 +37,9 @@ void PollRedirectedInput(RedirectedInput& input, Keyboard& keyboard) {
 bool NextByteOrEnd(RedirectedInput& input) {
   if (input.fd < 0) return false;
   if (input.ended) return true;
-  pollfd ready{input.fd, POLLIN, 0};
-  if (poll(&ready, 1, 0) <= 0) return false;
+  if (!ReadWouldNotWait(input.fd)) return false;
   std::uint8_t byte = 0;
-  const ssize_t got = (ready.revents & POLLNVAL) != 0 ? 0 : read(input.fd, &byte, 1);
+  const auto got = read(input.fd, &byte, 1);
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   input.ended = got <= 0;
   return true;

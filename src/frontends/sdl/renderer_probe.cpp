@@ -1,25 +1,21 @@
 #include "frontends/sdl/renderer_probe.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <thread>
 
-extern char** environ;
+#include "frontends/common/child_process.h"
+#include "frontends/common/platform.h"
 
 namespace velquint {
 namespace {
 
 constexpr char kProbeVariable[] = "VELQUINT_RENDERER_PROBE";
 constexpr auto kProbeTimeLimit = std::chrono::seconds(5);
+constexpr auto kReadStep = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -48,48 +44,38 @@ void RunRendererProbeIfAsked() {
 
 std::optional<RendererNames> ProbeRenderer() {
   if (std::getenv(kProbeVariable)) return std::nullopt;  // never a probe of a probe
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-  std::vector<std::string> variables;
-  for (char** v = environ; *v; ++v) variables.emplace_back(*v);
-  variables.push_back(std::string(kProbeVariable) + "=1");
-  std::vector<char*> env;
-  for (auto& v : variables) env.push_back(v.data());
-  env.push_back(nullptr);
-  char name[] = "velquint-renderer-probe";
-  char* argv[] = {name, nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
+  const std::filesystem::path self = ExecutablePath();
+  int readEnd = -1;
+  int writeEnd = -1;
+  if (self.empty() || !MakePipe(readEnd, writeEnd)) return std::nullopt;
+  ChildProcess probe;
+  const int spawned = probe.Start({.program = self,
+                                   .arguments = {"velquint-renderer-probe"},
+                                   .environment = {std::string(kProbeVariable) + "=1"},
+                                   .descriptors = {{0, -1}, {1, writeEnd}, {2, -1}}});
+  CloseDescriptor(writeEnd);
   std::string text;
   if (spawned == 0) {
     const auto deadline = std::chrono::steady_clock::now() + kProbeTimeLimit;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd ready{out[0], POLLIN, 0};
-      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
-        kill(pid, SIGKILL);
+      if (std::chrono::steady_clock::now() >= deadline) {
+        probe.Kill();
         text.clear();
         break;
       }
+      if (!ReadWouldNotWait(readEnd)) {
+        std::this_thread::sleep_for(kReadStep);
+        continue;
+      }
       char buffer[256];
-      const ssize_t got = read(out[0], buffer, sizeof buffer);
+      const auto got = read(readEnd, buffer, sizeof buffer);
       if (got <= 0) break;
       text.append(buffer, static_cast<std::size_t>(got));
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text.clear();
+    if (probe.running() && probe.Wait(deadline).value_or(-1) != 0) text.clear();
+    if (probe.running()) probe.Kill();
   }
-  close(out[0]);
+  CloseDescriptor(readEnd);
   const auto firstLine = text.find('\n');
   if (firstLine == std::string::npos) return std::nullopt;
   const auto secondLine = text.find('\n', firstLine + 1);

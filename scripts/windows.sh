@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# The demo for 64-bit Windows, built here with mingw-w64 and tried under wine.
+#   scripts/windows.sh build   builds build-windows/: velquint.exe, velquint-capture.exe, the song,
+#                              and the zip to hand out
+#   scripts/windows.sh test    builds it (warnings as errors) and runs the unit tests under wine
+# SDL2, libxmp and libpng come from Debian's source packages, built static for Windows once and
+# kept in build-windows/.deps. Installs what it needs from Debian's packages
+# (scripts/packages-cross-windows.txt).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/build-windows"
+deps="$out/.deps"
+prefix="$deps/prefix"
+host=x86_64-w64-mingw32
+toolchain="$root/cmake/$host.cmake"
+build="$out/build"
+# The upstream versions built: Debian 12's, with whatever fixes its point releases brought.
+sdl_version=2.26.5
+xmp_version=4.5.0
+png_version=1.6.39
+jobs=$(nproc)
+
+# apt reads a sources list of the build's own and keeps its lists and downloads in
+# build-windows/.deps/apt: the machine's apt is untouched. apt checks each package against the
+# archive's signed index as for any download.
+apt_options=()
+fetch_source() {
+  local package=$1 version=$2 apt="$deps/apt"
+  if ((${#apt_options[@]} == 0)); then
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/source"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+      "http://deb.debian.org/debian bookworm main" > "$apt/sources.list"
+    apt_options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+      -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+    apt-get "${apt_options[@]}" update -qq
+  fi
+  echo "windows: fetching $package $version from Debian's sources" >&2
+  rm -rf "$apt/source/$package"
+  mkdir -p "$apt/source/$package"
+  (cd "$apt/source/$package" &&
+    apt-get "${apt_options[@]}" source -qq "$package" > "$deps/$package-source.log" 2>&1)
+  if [[ ! -d $(source_folder "$package" "$version") ]]; then
+    echo "windows: Debian's $package is not version $version (see $deps/$package-source.log)" >&2
+    return 1
+  fi
+}
+
+# The unpacked source of PACKAGE at upstream VERSION.
+source_folder() {
+  local folder
+  for folder in "$deps/apt/source/$1"/*-"$2" "$deps/apt/source/$1"/*-"$2"+*; do
+    [[ -d "$folder" ]] && echo "$folder" && return
+  done
+}
+
+# Each library is built once; a later build finds its marker and goes on.
+build_sdl2() {
+  [[ -f "$prefix/.sdl2" ]] && return
+  fetch_source libsdl2 "$sdl_version"
+  echo "windows: building SDL2 (a minute or so)" >&2
+  local src
+  src=$(source_folder libsdl2 "$sdl_version")
+  cmake -S "$src" -B "$deps/sdl2-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+    -DSDL_TEST=OFF -DSDL_TESTS=OFF > "$deps/sdl2-configure.log" 2>&1
+  cmake --build "$deps/sdl2-build" -j "$jobs" > "$deps/sdl2-make.log" 2>&1
+  cmake --install "$deps/sdl2-build" > /dev/null
+  touch "$prefix/.sdl2"
+}
+
+# libxmp small, as in the web build: no depackers or ProWizard (the song is a plain S3M).
+build_libxmp() {
+  [[ -f "$prefix/.libxmp" ]] && return
+  fetch_source libxmp "$xmp_version"
+  echo "windows: building libxmp" >&2
+  local src
+  src=$(source_folder libxmp "$xmp_version")
+  (cd "$src" &&
+    ./configure --host="$host" --disable-shared --enable-static --disable-depackers \
+      --disable-prowizard --prefix="$prefix" > "$deps/libxmp-configure.log" 2>&1 &&
+    make -j "$jobs" > "$deps/libxmp-make.log" 2>&1 &&
+    make install > /dev/null 2>&1)
+  touch "$prefix/.libxmp"
+}
+
+build_libpng() {
+  [[ -f "$prefix/.libpng" ]] && return
+  fetch_source libpng1.6 "$png_version"
+  echo "windows: building libpng" >&2
+  local src
+  src=$(source_folder libpng1.6 "$png_version")
+  (cd "$src" &&
+    ./configure --host="$host" --disable-shared --enable-static --prefix="$prefix" \
+      > "$deps/libpng-configure.log" 2>&1 &&
+    make -j "$jobs" > "$deps/libpng-make.log" 2>&1 &&
+    make install > /dev/null 2>&1)
+  touch "$prefix/.libpng"
+}
+
+# GoogleTest from Debian's own source of it (googletest), for the tests run under wine.
+build_googletest() {
+  [[ -f "$prefix/.googletest" ]] && return
+  echo "windows: building GoogleTest" >&2
+  cmake -S /usr/src/googletest -B "$deps/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Dgtest_disable_pthreads=OFF \
+    > "$deps/googletest-configure.log" 2>&1
+  cmake --build "$deps/googletest-build" -j "$jobs" > "$deps/googletest-make.log" 2>&1
+  cmake --install "$deps/googletest-build" > /dev/null
+  touch "$prefix/.googletest"
+}
+
+build_dependencies() {
+  "$root/scripts/setup.sh" packages-cross-windows.txt
+  mkdir -p "$prefix"
+  build_sdl2
+  build_libxmp
+  build_libpng
+  build_googletest
+}
+
+# Runs a program of the build under wine with its prefix in the build folder.
+wine_run() {
+  WINEPREFIX="$build/wine" WINEDEBUG=-all /usr/lib/wine/wine64 "$@"
+}
+
+# Wine's own services start with the first program of a prefix and inherit its standard output
+# and error: they are started here on a log, so that no test's or build step's output pipe stays
+# open after it (a test would then never end), and wine's words on a new prefix stay there too.
+start_wine() {
+  mkdir -p "$build"
+  wine_run wineboot --init >> "$out/wine.log" 2>&1
+}
+
+# Further arguments are CMake options (the tests build with -DVELQUINT_WERROR=ON).
+build() {
+  build_dependencies
+  start_wine
+  "$root/scripts/build.sh" build-windows/build -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DVELQUINT_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release "$@" > /dev/null
+  make_zip
+}
+
+# The zip to hand out: the programs stripped, the song, the README and the LICENSE, in a folder
+# of the version's name, run as unpacked.
+make_zip() {
+  local version name stage
+  version=$(sed -n 's/.*kVelquintVersion\[\] = "\(.*\)";/\1/p' \
+    "$build/generated/frontends/common/version.h")
+  name="velquint-$version-windows-x86_64"
+  stage="$out/.zip/$name"
+  rm -rf "$out/.zip" "$out/$name.zip"
+  mkdir -p "$stage"
+  for program in velquint velquint-capture; do
+    "$host-strip" -o "$stage/$program.exe" "$build/target/$program.exe"
+  done
+  cp "$build/velquint.dat" "$stage/"
+  cp "$root/README.md" "$stage/README.md"
+  cp "$root/LICENSE" "$stage/LICENSE.txt"
+  (cd "$out/.zip" && zip -q -r -X "$out/$name.zip" "$name")
+  echo "windows: built $out/$name.zip" >&2
+}
+
+# The unit suites under wine, less the POSIX ones (labelled posix) and the checks of the source
+# and of a Linux installation the native builds make; then the programs answer their command
+# lines with the very words and codes the native build gives.
+run_tests() {
+  # One wine server for the whole run, with its services kept between tests: tests started at
+  # once would each start one otherwise, and one of them may lose that race. It ends a minute
+  # after the last test.
+  WINEPREFIX="$build/wine" /usr/lib/wine/wineserver64 -p60 2> /dev/null || true  # or the one running
+  start_wine
+  # A few at a time: with many at once wine now and then loses a process's exit code, and a test
+  # that failed so is run once more (a real fault fails again).
+  (cd "$build" && ctest --output-on-failure -j 4 --repeat until-pass:2 -LE '^posix$' \
+    -E '^(layers|format|install|man_options)$' < /dev/null)
+  local native="$root/build" failed=0 program args
+  [[ -x "$native/velquint-capture" ]] || return 0
+  for program in velquint velquint-capture; do
+    for args in "--version" "--help" "--bogus" "--fps=x --out d" "--nosound=1" "-x"; do
+      # shellcheck disable=SC2086 # the arguments are words
+      local want got
+      want=$("$native/$program" $args 2>&1; echo "exit $?")
+      # shellcheck disable=SC2086
+      got=$(wine_run "$build/target/$program.exe" $args 2>&1 < /dev/null; echo "exit $?")
+      if [[ "$want" != "$got" ]]; then
+        echo "windows: $program $args answers otherwise than the native build:" >&2
+        diff <(echo "$want") <(echo "$got") >&2 || true
+        failed=1
+      fi
+    done
+  done
+  ((failed == 0)) && echo "windows: the programs answer their command lines as the native build" >&2
+  return $failed
+}
+
+case ${1:-} in
+  build) build ;;
+  test)
+    build -DVELQUINT_WERROR=ON
+    run_tests
+    ;;
+  *)
+    echo "usage: scripts/windows.sh build | test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,60 @@
+// What the front ends need of the operating system beyond the C++ library, one file per system
+// behind it (platform_posix.cpp, platform_windows.cpp): files written at a place and cut short,
+// the standard descriptors, a terminal or not, the program's own path. The stop signals
+// (stop_signals.h), the standard descriptors (standard_descriptors.h) and child processes
+// (child_process.h) are implemented there too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace velquint {
+
+// A new, empty file at `path` (an old one is emptied), open to write and read back, in binary,
+// and not handed to child processes. Null with errno set when it cannot be made.
+std::FILE* CreateFileForUpdate(const std::filesystem::path& path);
+
+// Positioned reads and writes on a descriptor; false with errno set on a failure. `got` is 0 at
+// the end of the file.
+bool ReadAt(int fd, std::span<std::uint8_t> bytes, std::uint64_t offset, std::size_t& got);
+bool WriteAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset);
+bool TruncateFile(int fd, std::uint64_t size);
+bool FileSize(int fd, std::uint64_t& size);
+int DuplicateDescriptor(int fd);
+void CloseDescriptor(int fd);
+
+// A lock file: opened to read and write, made when missing (never through a link), not handed
+// to child processes; -1 with errno set. Its name can be removed while it is open.
+int OpenLockFile(const std::filesystem::path& path);
+// Takes the file's exclusive lock without waiting; false with errno EWOULDBLOCK while another
+// holds it. The lock ends with the descriptor.
+bool TryLockFile(int fd);
+// Whether `fd` is the file under `path` now (not a link to it).
+bool IsFileNamed(int fd, const std::filesystem::path& path);
+
+bool IsTerminal(int fd);
+// A character device that is no terminal: /dev/null, NUL.
+bool IsOtherDevice(int fd);
+
+// Whether a read of `fd` would not wait: bytes are there, or its end, or a fault (the read then
+// says which). Never waits itself.
+bool ReadWouldNotWait(int fd);
+
+// Whether files can be made in the folder `dir`; errno says why not.
+bool CanMakeFilesIn(const std::filesystem::path& dir);
+
+// The file `name` runs when found on the PATH (name.exe on Windows); empty when it is not there.
+std::filesystem::path ProgramOnPath(const std::string& name);
+
+// The calendar time of `time` in UTC, without the C library's shared buffer.
+std::tm UtcTime(std::time_t time);
+
+// The running program's own file; empty when the system does not say.
+std::filesystem::path ExecutablePath();
+
+}  // namespace velquint
