@@ -139,6 +139,10 @@ bool XmpPlayer::PrepareBuffers(Pc& pc) {
 bool XmpPlayer::DetectSoundCard(Pc& pc, std::uint8_t /*method*/) {
   // Every method probes: the outputs have nothing to set up by hand.
   if (outputOpen_) return true;
+  if (!pc.soundCard) {
+    WriteLine(pc, " No sound card in this machine (--no-sound-card) ...");
+    return false;
+  }
   std::vector<std::string> progress;
   outputOpen_ = output_.Open(pc, format_, *this, progress);
   for (const std::string& line : progress) WriteLine(pc, line);

@@ -15,6 +15,10 @@ class Clock {
   virtual PcTime Now() const = 0;
   // Returns at once when `t` has passed already.
   virtual void SleepUntil(PcTime t) = 0;
+  // Stops the machine's time until Release, as the Pause key held a PC: the time in between
+  // is no one's, so nothing falls behind and catches up afterwards.
+  virtual void Hold() {}
+  virtual void Release() {}
 };
 
 class VirtualClock final : public Clock {
@@ -33,9 +37,13 @@ class RealClock final : public Clock {
   RealClock() : start_(std::chrono::steady_clock::now()) {}
   PcTime Now() const override;
   void SleepUntil(PcTime t) override;
+  void Hold() override;
+  void Release() override;
 
  private:
   std::chrono::steady_clock::time_point start_;
+  bool held_ = false;
+  std::chrono::steady_clock::time_point heldAt_{};
 };
 
 }  // namespace velquint

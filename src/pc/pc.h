@@ -42,6 +42,9 @@ struct Pc {
   // Where files opened by name are looked for (FindDosFile): the current folder, then any a
   // front end adds.
   std::vector<std::filesystem::path> fileFolders{"."};
+  // The machine the port supplies has its sound card; a front end takes it out on request, to
+  // show how the demo ended on a PC without one.
+  bool soundCard = true;
 
   PcTime time{};  // the ideal time: the sum of all waits so far
   std::uint32_t rainPasses = 0;

@@ -1,5 +1,5 @@
 // The music through the programs themselves: the capture's WAV and video, and the real
-// velquint with SDL's disk audio driver and with no audio device at all.
+// velquint with SDL's disk audio driver, with no audio device at all and with no sound card.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,21 +228,44 @@ TEST(VelquintSound, DiskDriverWritesAudibleSound) {
   EXPECT_GT(loud, sound.size() / 2);
 }
 
-TEST(VelquintSound, NoAudioDeviceGivesTheDemosLineAndCodeZero) {
+// The port's PC always has its card: where the host has no sound output the card plays into
+// nothing and the demo goes on, silently, saying so once among its lines and once on standard
+// error.
+TEST(VelquintSound, WithoutAnAudioDeviceTheDemoPlaysSilently) {
   ScratchFolder folder;
+  // Still running when stopped: the demo went on past the sound card's detection.
   const ProcessResult run =
       RunIn(folder.path(),
             "SDL_AUDIODRIVER=alsa AUDIODEV=velquint-no-such-device SDL_VIDEODRIVER=offscreen "
-            "timeout -s KILL 20 " +
-                kVelquint);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+            "timeout -s KILL 3 " +
+                kVelquint + " < /dev/null");
+  EXPECT_EQ(run.exitCode, 128 + 9) << run.err;
   ASSERT_EQ(run.out.substr(0, std::string(kReport).size()), kReport);
   const std::string probe = run.out.substr(std::string(kReport).size());
-  EXPECT_TRUE(
-      std::regex_match(probe, std::regex("( [^\n]*\n)+ SoundBlaster not found sorry ... \n")))
+  EXPECT_TRUE(std::regex_match(probe, std::regex("( [^\n]*\n)+ No sound output here: the card "
+                                                 "plays to nothing ...\n( [^\n]*\n)+")))
       << probe;
   EXPECT_NE(probe.find("alsa"), std::string::npos) << "the probe names its driver";
+  EXPECT_EQ(probe.find("SoundBlaster"), std::string::npos) << probe;
   EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::regex_search(run.err, std::regex("no sound output \\(.*\\); playing "
+                                                    "silently\n")))
+      << run.err;
+}
+
+// The 1995 ending stays: on a PC without a card both programs end after the demo's own line.
+TEST(VelquintSound, WithoutASoundCardBothProgramsEndAsIn1995) {
+  for (const std::string& program :
+       {kVelquint + " --no-sound-card", kCapture + " --out out --no-sound-card"}) {
+    SCOPED_TRACE(program);
+    ScratchFolder folder;
+    const ProcessResult run =
+        RunIn(folder.path(), "SDL_VIDEODRIVER=offscreen timeout -s KILL 20 " + program);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(kReport) +
+                           " No sound card in this machine (--no-sound-card) ...\n"
+                           " SoundBlaster not found sorry ... \n");
+  }
 }
 
 }  // namespace

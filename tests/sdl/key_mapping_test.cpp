@@ -55,7 +55,7 @@ TEST(KeyMapping, KeysGiveTheBytesDosGives) {
   }
 }
 
-TEST(KeyMapping, AltEnterAndPrintScreenBelongToTheWindow) {
+TEST(KeyMapping, TheWindowsOwnKeysAreNoKeysForTheDemo) {
   struct Case {
     const char* name;
     SDL_Keycode key;
@@ -68,13 +68,20 @@ TEST(KeyMapping, AltEnterAndPrintScreenBelongToTheWindow) {
       {"Alt+keypad Enter", SDLK_KP_ENTER, KMOD_LALT, WindowKeyAction::kToggleFullscreen},
       {"PrintScreen", SDLK_PRINTSCREEN, KMOD_NONE, WindowKeyAction::kScreenshot},
       {"Shift+PrintScreen", SDLK_PRINTSCREEN, KMOD_LSHIFT, WindowKeyAction::kScreenshot},
+      {"F11", SDLK_F11, KMOD_NONE, WindowKeyAction::kToggleFullscreen},
+      {"Shift+F11", SDLK_F11, KMOD_LSHIFT, WindowKeyAction::kToggleFullscreen},
+      {"Ctrl+F5", SDLK_F5, KMOD_LCTRL, WindowKeyAction::kScreenshot},
+      {"right Ctrl+F5", SDLK_F5, KMOD_RCTRL, WindowKeyAction::kScreenshot},
+      {"F5 alone is the demo's", SDLK_F5, KMOD_NONE, WindowKeyAction::kNone},
+      {"Pause", SDLK_PAUSE, KMOD_NONE, WindowKeyAction::kPause},
       {"Enter", SDLK_RETURN, KMOD_NONE, WindowKeyAction::kNone},
       {"Ctrl+Enter", SDLK_RETURN, KMOD_LCTRL, WindowKeyAction::kNone},
       {"Alt+A", SDLK_a, KMOD_LALT, WindowKeyAction::kNone},
   };
   for (const Case& c : cases) EXPECT_EQ(WindowActionOf(c.key, c.modifiers), c.action) << c.name;
-  // And neither gives a character.
+  // And DOS gives no character for these.
   EXPECT_EQ(DosKeyOf(SDLK_PRINTSCREEN, KMOD_NONE).count, 0);
+  EXPECT_EQ(DosKeyOf(SDLK_PAUSE, KMOD_NONE).count, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -111,11 +112,12 @@ double ClosestDifference(const std::vector<int>& picture,
 class Window : public ::testing::Test {
  protected:
   // The demo's environment: this X server, no Wayland, SDL's silent audio driver (a test
-  // machine may have no sound card, and without one the demo ends before its window), and, in
-  // the sanitizer build, leak checking with the system libraries' own leaks suppressed.
-  static std::vector<std::string> Environment(const XServer& x) {
+  // machine's sound is none of the test's business), the scratch folder as home (screenshots go
+  // there, never into the real one), and, in the sanitizer build, leak checking with the system
+  // libraries' own leaks suppressed.
+  std::vector<std::string> Environment(const XServer& x) const {
     return {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
-            kLeakOptions};
+            "HOME=" + dir().string(), "XDG_CONFIG_HOME", kLeakOptions};
   }
   static inline const std::string kLeakOptions =
       "LSAN_OPTIONS=suppressions=" VELQUINT_SOURCE_DIR "/scripts/lsan_suppressions.txt";
@@ -242,6 +244,70 @@ TEST_F(Window, OpensAt4By3ShowsTheCaptureAndEndsOnAKeyPress) {
   PressKey(x, id, "Escape");
   EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
   ExpectCreditsLast();
+}
+
+// The window's own keys, pressed in the rain: each does what it says and none is a key for the
+// demo, which would have ended the rain. (Xvfb has no window manager to make a window fill the
+// screen, so for the fullscreen keys only that much shows.)
+TEST_F(Window, TheWindowsOwnKeysAreNoKeysForTheDemo) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const fs::path pictures = dir() / "Bilder";
+  fs::create_directories(pictures);
+  fs::create_directories(dir() / ".config");
+  std::ofstream(dir() / ".config" / "user-dirs.dirs")
+      << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  const std::string someoneElses = "not the window's";
+  std::ofstream(pictures / "velquint-0001.png") << someoneElses;
+  const auto logo = CaptureFrames(dir(), 16800, kLogoShown - 10, kLogoShown);
+  StartDemoReading("/dev/null", x);
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+  ASSERT_TRUE(AwaitPicture(x, id, logo, kRainLikeTheLogo, kSceneLimit)) << "no rain scene";
+  const auto title = [&] { return x.Tool("xdotool getwindowname " + id); };
+  // Two screenshots a moment apart: the same while the demo is held, never while it rains.
+  const auto pictureStands = [&] {
+    const auto before = Screenshot(x, id);
+    std::this_thread::sleep_for(milliseconds(300));
+    return PictureDifference(before, Screenshot(x, id)).value_or(255) == 0;
+  };
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {"F11", "F11", [] { return true; }},
+      {"F11 again", "F11", [] { return true; }},
+      {"Alt+Enter", "alt+Return", [] { return true; }},
+      {"Alt+Enter again", "alt+Return", [] { return true; }},
+      {"Ctrl+F5 saves into the pictures folder, over no file", "ctrl+F5",
+       [&] {
+         return fs::exists(pictures / "velquint-0002.png") &&
+                title().find("saved " + (pictures / "velquint-0002.png").string()) !=
+                    std::string::npos;
+       }},
+      {"the title names it for two seconds", "", [&] { return title() == kWindowTitle; }},
+      {"Pause holds the demo and says so", "Pause",
+       [&] { return title() == kPausedTitle && pictureStands(); }},
+      {"the next key goes on, and is not the demo's", "x",
+       [&] { return title() == kWindowTitle && !pictureStands(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.keys != 0) PressKey(x, id, c.keys);
+    EXPECT_TRUE(PollUntil(c.done, kExitLimit));
+  }
+  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << Stderr();
+  EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "a window key ended the rain";
+  EXPECT_EQ(ReadFile(pictures / "velquint-0001.png"), someoneElses);
+  EXPECT_EQ(Output("identify -format %wx%h '" + (pictures / "velquint-0002.png").string() + "'"),
+            "1280x960");
+  EXPECT_NE(Stderr().find("saved the picture as " + (pictures / "velquint-0002.png").string()),
+            std::string::npos)
+      << Stderr();
+  PressKey(x, id, "space");
+  EXPECT_TRUE(AwaitCredits()) << "the demo's keys still reach it";
 }
 
 TEST_F(Window, RedirectedStandardInputIsTheKeyboard) {
@@ -421,34 +487,30 @@ TEST_F(Window, TheOptionsSizeTheWindow) {
   }
 }
 
-// Without a sound output the demo ends in text mode, as it did without a card, and says how to
-// watch it anyway; with --nosound it runs as it does with one.
-TEST_F(Window, WithoutSoundTheDemoEndsUnlessToldToPlaySilently) {
+// The PC the port supplies has its card: without a sound output the demo runs as with one,
+// silently, and says so once among its lines and once on standard error.
+TEST_F(Window, WithoutASoundOutputTheDemoPlaysSilently) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   std::vector<std::string> env = Environment(x);
   env.push_back("SDL_AUDIODRIVER=no-such-driver");
-  const int null = open("/dev/null", O_RDONLY);
-  StartDemo(env, null);
-  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
-  auto lines = Lines(Stdout());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), " SoundBlaster not found sorry ... ");
-  const std::string err = Stderr();
-  const auto hint = err.find("--nosound");
-  EXPECT_NE(hint, std::string::npos) << err;
-  EXPECT_EQ(err.find("--nosound", hint + 1), std::string::npos) << "said more than once: " << err;
-  const std::string reportLine = lines.front();
-
   const auto card = CaptureFrames(dir(), 4300, 210, 300);
-  StartDemo(env, null, {"--nosound"});
-  const std::string id = AwaitWindow(x);
-  ASSERT_FALSE(id.empty()) << Stderr();
-  EXPECT_TRUE(AwaitPicture(x, id, card, 1.0, kSceneLimit)) << "not the demo as captured";
-  lines = Lines(Stdout());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), reportLine);
+  const int null = open("/dev/null", O_RDONLY);  // as a menu starts it
+  StartDemo(env, null);
   close(null);
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stdout() << Stderr();
+  EXPECT_TRUE(AwaitPicture(x, id, card, 1.0, kSceneLimit)) << "not the demo as captured";
+  const auto lines = Lines(Stdout());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), " No sound output here: the card plays to nothing ..."),
+      lines.end())
+      << Stdout();
+  const std::string err = Stderr();
+  const auto said = err.find("playing silently");
+  EXPECT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find("playing silently", said + 1), std::string::npos) << "said twice: " << err;
+  demo_.Stop();
 }
 
 // Before the first mode switch the demo is in text mode and needs no display, as in DOS; the
@@ -504,14 +566,22 @@ TEST_F(Window, TheTextModeStartNeedsNoDisplay) {
        2,
        nullptr,
        "needs a display: none opens (DISPLAY=:9999)"},
-      {"no sound output",
+      {"no sound card",
+       "velquint.dat",
+       false,
+       {"--no-sound-card"},
+       {},
+       0,
+       " SoundBlaster not found sorry ... ",
+       ""},
+      {"no sound output: it plays silently, so it needs its display",
        "velquint.dat",
        false,
        {},
        {"SDL_AUDIODRIVER=no-such-driver"},
-       0,
-       " SoundBlaster not found sorry ... ",
-       "--nosound"},
+       2,
+       nullptr,
+       "playing silently"},
       {"--nosound",
        "velquint.dat",
        false,

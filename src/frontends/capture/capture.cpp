@@ -446,6 +446,7 @@ int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
   pc.input = capture.get();
   pc.observer = capture.get();
   pc.fixedSeed = options.seed;
+  pc.soundCard = !options.noSoundCard;
   pc.console.out = &out;
   int code = RunDemo(pc, music.player());
   out.flush();

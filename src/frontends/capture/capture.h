@@ -50,6 +50,7 @@ struct CaptureOptions {
   std::optional<std::string> preset;  // x264's speed against size; unset: the default
   std::int64_t holdMs = 0;            // the last screen kept in the recording after the demo's exit
   bool quiet = false;                 // no progress on standard error
+  bool noSoundCard = false;           // the machine without its card: the demo's 1995 ending
 };
 
 // Without a scripted key, a run ends here.

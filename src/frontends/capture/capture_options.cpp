@@ -155,6 +155,8 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
        [&](std::string_view v) { return TakeMs(v, o.holdMs); }},
       {"quiet", "", "no progress on standard error",
        [&](std::string_view) { return o.quiet = true; }},
+      {"no-sound-card", "", "run on a PC without a sound card: the demo ends, as it did in 1995",
+       [&](std::string_view) { return o.noSoundCard = true; }},
   };
 }
 

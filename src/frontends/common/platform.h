@@ -15,9 +15,10 @@
 
 namespace velquint {
 
-// A new, empty file at `path` (an old one is emptied), open to write and read back, in binary,
-// and not handed to child processes. Null with errno set when it cannot be made.
-std::FILE* CreateFileForUpdate(const std::filesystem::path& path);
+// A new, empty file at `path` (an old one is emptied, or with `mustBeNew` left as it is and the
+// call fails with EEXIST), open to write and read back, in binary, and not handed to child
+// processes. Null with errno set when it cannot be made.
+std::FILE* CreateFileForUpdate(const std::filesystem::path& path, bool mustBeNew = false);
 
 // Positioned reads and writes on a descriptor; false with errno set on a failure. `got` is 0 at
 // the end of the file.

@@ -37,8 +37,8 @@ constexpr auto kWaitStep = std::chrono::milliseconds(5);
 
 }  // namespace
 
-std::FILE* CreateFileForUpdate(const std::filesystem::path& path) {
-  return std::fopen(path.c_str(), "w+be");  // e: close-on-exec
+std::FILE* CreateFileForUpdate(const std::filesystem::path& path, bool mustBeNew) {
+  return std::fopen(path.c_str(), mustBeNew ? "w+bxe" : "w+be");  // e: close-on-exec
 }
 
 bool ReadAt(int fd, std::span<std::uint8_t> bytes, std::uint64_t offset, std::size_t& got) {

@@ -121,8 +121,15 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& more) {
 
 }  // namespace
 
-std::FILE* CreateFileForUpdate(const std::filesystem::path& path) {
-  return _wfopen(path.c_str(), L"w+bN");  // N: not inherited
+std::FILE* CreateFileForUpdate(const std::filesystem::path& path, bool mustBeNew) {
+  if (!mustBeNew) return _wfopen(path.c_str(), L"w+bN");  // N: not inherited
+  // The C library's fopen has no exclusive mode here: the descriptor is made with _O_EXCL.
+  const int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
+                        _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "w+b");
+  if (file == nullptr) _close(fd);
+  return file;
 }
 
 bool ReadAt(int fd, std::span<std::uint8_t> bytes, std::uint64_t offset, std::size_t& got) {

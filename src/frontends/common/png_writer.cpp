@@ -36,9 +36,10 @@ std::string CannotWrite(const std::filesystem::path& path, int error) {
 // Writes the header, an optional palette and the rows `row(y)` gives.
 bool WritePng(const std::filesystem::path& path, int width, int height, int colorType,
               const std::array<png_color, kPaletteEntries>* palette,
-              const std::function<const std::uint8_t*(int)>& row, std::string& error) {
+              const std::function<const std::uint8_t*(int)>& row, std::string& error,
+              bool newFileOnly = false) {
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(CreateFileForUpdate(path));
+  std::unique_ptr<std::FILE, FileCloser> file(CreateFileForUpdate(path, newFileOnly));
   if (!file) {
     error = CannotWrite(path, errno);
     return false;
@@ -80,7 +81,7 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
 
 // 0xAARRGGBB pixels as RGB, or as RGBA when `alpha`.
 bool WritePackedPng(const std::filesystem::path& path, int width, int height,
-                    const std::uint32_t* pixels, bool alpha, std::string& error) {
+                    const std::uint32_t* pixels, bool alpha, bool newFileOnly, std::string& error) {
   const int channels = alpha ? 4 : 3;
   std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * channels);
   return WritePng(
@@ -96,7 +97,7 @@ bool WritePackedPng(const std::filesystem::path& path, int width, int height,
         }
         return line.data();
       },
-      error);
+      error, newFileOnly);
 }
 
 }  // namespace
@@ -115,12 +116,12 @@ bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
 
 bool WriteRgbPng(const std::filesystem::path& path, int width, int height,
                  const std::uint32_t* pixels, std::string& error) {
-  return WritePackedPng(path, width, height, pixels, false, error);
+  return WritePackedPng(path, width, height, pixels, false, true, error);
 }
 
 bool WriteArgbPng(const std::filesystem::path& path, int width, int height,
                   const std::uint32_t* pixels, std::string& error) {
-  return WritePackedPng(path, width, height, pixels, true, error);
+  return WritePackedPng(path, width, height, pixels, true, false, error);
 }
 
 }  // namespace velquint

@@ -14,7 +14,8 @@ namespace velquint {
 bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
                      const std::uint8_t* indexes, const PaletteBuffer& dac, std::string& error);
 
-// A true-colour PNG of 0xRRGGBB pixels, rows from the top (screenshots).
+// A true-colour PNG of 0xRRGGBB pixels, rows from the top (screenshots), as a new file only: an
+// existing one at `path` is left as it is and the write fails with errno EEXIST.
 bool WriteRgbPng(const std::filesystem::path& path, int width, int height,
                  const std::uint32_t* pixels, std::string& error);
 

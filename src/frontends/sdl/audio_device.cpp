@@ -38,26 +38,33 @@ std::string Describe(const AudioFormat& format) {
 bool SdlAudioDevice::Open(Pc& /*pc*/, const AudioFormat& format, AudioSource& source,
                           std::vector<std::string>& progress) {
   Close();
-  if (!subsystemStarted_) {
-    if (silent_) {
-      SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kSilentDriver, SDL_HINT_OVERRIDE);
-      progress.push_back(" No sound output wanted (--nosound): the music plays to nothing ...");
-    } else {
-      SilenceAlsa();
-      const char* asked = SDL_getenv("SDL_AUDIODRIVER");
-      progress.push_back(std::string(" Probing for a sound output (driver ") +
-                         (asked != nullptr && *asked != 0 ? asked : "chosen by SDL") + ") ...");
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::cerr << "velquint: no audio driver starts: " << SDL_GetError() << '\n';
-      progress.push_back(" No audio driver starts.");
-      HintNoSound();
-      return false;
-    }
-    subsystemStarted_ = true;
+  if (silent_) {
+    progress.push_back(" No sound output wanted (--nosound): the music plays to nothing ...");
+    return OpenDriver(kSilentDriver, format, source, progress);
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
-  progress.push_back(std::string(" Trying driver '") + (driver != nullptr ? driver : "?") +
+  SilenceAlsa();
+  const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+  progress.push_back(std::string(" Probing for a sound output (driver ") +
+                     (asked != nullptr && *asked != 0 ? asked : "chosen by SDL") + ") ...");
+  if (OpenDriver(nullptr, format, source, progress)) return true;
+  // The card is part of the machine: where the host has no output it plays into nothing, as an
+  // emulator's does, and the demo runs exactly as with one.
+  std::cerr << "velquint: no sound output (" << why_ << "); playing silently\n";
+  progress.push_back(" No sound output here: the card plays to nothing ...");
+  return OpenDriver(kSilentDriver, format, source, progress);
+}
+
+bool SdlAudioDevice::OpenDriver(const char* driver, const AudioFormat& format, AudioSource& source,
+                                std::vector<std::string>& progress) {
+  Close();
+  if (driver != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why_ = std::string("no audio driver starts: ") + SDL_GetError();
+    return false;
+  }
+  subsystemStarted_ = true;
+  const char* current = SDL_GetCurrentAudioDriver();
+  progress.push_back(std::string(" Trying driver '") + (current != nullptr ? current : "?") +
                      "', default device, " + Describe(format) + " ...");
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(format.rateHz);
@@ -71,10 +78,8 @@ bool SdlAudioDevice::Open(Pc& /*pc*/, const AudioFormat& format, AudioSource& so
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    std::cerr << "velquint: no audio device opens: " << SDL_GetError() << '\n';
-    progress.push_back(" No sound output opens.");
-    HintNoSound();
-    source_ = nullptr;
+    why_ = std::string("no audio device opens: ") + SDL_GetError();
+    Close();
     return false;
   }
   char* name = nullptr;
@@ -86,13 +91,6 @@ bool SdlAudioDevice::Open(Pc& /*pc*/, const AudioFormat& format, AudioSource& so
   }
   progress.push_back(line + ".");
   return true;
-}
-
-void SdlAudioDevice::HintNoSound() {
-  if (hinted_ || silent_) return;
-  hinted_ = true;
-  std::cerr << "velquint: without a sound output the demo ends here, as it did on a PC without "
-               "a sound card; to watch it anyway, without sound: velquint --nosound\n";
 }
 
 void SdlAudioDevice::Callback(void* self, Uint8* stream, int bytes) {
@@ -109,7 +107,19 @@ void SdlAudioDevice::Pause() {
   if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
 }
 
+void SdlAudioDevice::Hold() {
+  if (device_ == 0 || SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) return;
+  SDL_PauseAudioDevice(device_, 1);
+  held_ = true;
+}
+
+void SdlAudioDevice::Release() {
+  if (held_ && device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  held_ = false;
+}
+
 void SdlAudioDevice::Close() {
+  held_ = false;
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     device_ = 0;

@@ -1,7 +1,7 @@
 // The window's sound: an SDL audio device that pulls the player's mix on SDL's audio thread,
 // the way the sound card's interrupt asked the DOS player for the next buffer. A silent device
 // (--nosound) is SDL's dummy driver: the mix is pulled at the same pace and goes nowhere, so the
-// demo runs exactly as with a card.
+// demo runs exactly as with a card. Where no output opens, the device is the silent one too.
 #pragma once
 
 #include <SDL.h>
@@ -22,16 +22,23 @@ class SdlAudioDevice final : public AudioOutput {
   void Resume() override;
   void Pause() override;
   void Close() override;
+  // Pauses a playing device until Release, which lets it go on where it was; a device the
+  // player has paused or closed meanwhile stays as the player left it.
+  void Hold();
+  void Release();
 
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
-  // Says once, on standard error, how to watch the demo without a sound output.
-  void HintNoSound();
+  // Starts SDL's audio on `driver` (SDL's choice when null) and opens its default device; on
+  // failure leaves the reason in why_.
+  bool OpenDriver(const char* driver, const AudioFormat& format, AudioSource& source,
+                  std::vector<std::string>& progress);
 
   bool silent_;
-  bool hinted_ = false;
+  std::string why_;
   SDL_AudioDeviceID device_ = 0;
   bool subsystemStarted_ = false;
+  bool held_ = false;
   AudioSource* source_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "frontends/sdl/key_mapping.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -47,8 +48,19 @@ WindowKeyAction WindowActionOf(SDL_Keycode key, Uint16 modifiers) {
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
     return WindowKeyAction::kToggleFullscreen;
   }
-  if (key == SDLK_PRINTSCREEN) return WindowKeyAction::kScreenshot;
+  if (key == SDLK_F11) return WindowKeyAction::kToggleFullscreen;
+  if (key == SDLK_PRINTSCREEN || (key == SDLK_F5 && (modifiers & KMOD_CTRL) != 0)) {
+    return WindowKeyAction::kScreenshot;
+  }
+  if (key == SDLK_PAUSE) return WindowKeyAction::kPause;
   return WindowKeyAction::kNone;
+}
+
+bool IsModifierKey(SDL_Keycode key) {
+  constexpr std::array<SDL_Keycode, 12> kModifiers = {
+      SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,    SDLK_RCTRL,        SDLK_LALT,       SDLK_RALT,
+      SDLK_LGUI,   SDLK_RGUI,   SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_MODE};
+  return std::find(kModifiers.begin(), kModifiers.end(), key) != kModifiers.end();
 }
 
 DosKey DosKeyOf(SDL_Keycode key, Uint16 modifiers) {

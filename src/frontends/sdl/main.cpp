@@ -34,9 +34,10 @@ void CheckForLeaks() {
 #endif
 }
 
-// The whole program in a window: runs the demo with `player`, keeps its last screen up unless
+// The whole program in a window: runs the demo with `player` (its sound on `audio`, which the
+// window holds while paused), keeps its last screen up unless
 // told not to, returns the exit code.
-int RunWindow(const VelquintOptions& options, ModulePlayer& player) {
+int RunWindow(const VelquintOptions& options, ModulePlayer& player, SdlAudioDevice& audio) {
   // Stop signals are the program's, not SDL's (which would turn them into a quit event).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   InstallStopSignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
@@ -44,8 +45,9 @@ int RunWindow(const VelquintOptions& options, ModulePlayer& player) {
   {
     Pc pc;
     pc.fileFolders = SongFolders();
+    pc.soundCard = !options.noSoundCard;
     RealClock clock;
-    SdlWindow window(pc, options.window);
+    SdlWindow window(pc, options.window, &audio);
     pc.clock = &clock;
     pc.display = &window;
     pc.input = &window;
@@ -69,5 +71,5 @@ int main(int argc, char** argv) {
   const auto& options = std::get<velquint::VelquintOptions>(parsed);
   velquint::SdlAudioDevice audio(options.noSound);
   velquint::XmpPlayer player(audio);
-  return velquint::RunWindow(options, player);
+  return velquint::RunWindow(options, player, audio);
 }

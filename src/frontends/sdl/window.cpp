@@ -14,8 +14,10 @@
 #include "frontends/common/png_writer.h"
 #include "frontends/common/sharp_scaler.h"
 #include "frontends/common/stop_signals.h"
+#include "frontends/sdl/audio_device.h"
 #include "frontends/sdl/display_check.h"
 #include "frontends/sdl/key_mapping.h"
+#include "frontends/sdl/pictures_folder.h"
 #include "frontends/sdl/renderer_probe.h"
 
 namespace velquint {
@@ -58,8 +60,8 @@ std::string NoDisplayReason() {
 
 }  // namespace
 
-SdlWindow::SdlWindow(Pc& pc, WindowSettings settings)
-    : pc_(pc), settings_(settings), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
+SdlWindow::SdlWindow(Pc& pc, WindowSettings settings, SdlAudioDevice* audio)
+    : pc_(pc), settings_(settings), audio_(audio), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
 
 void SdlWindow::Open() {
   // Else SDL 2 makes the window surface an OpenGL texture (drawn by a software rasterizer where
@@ -84,6 +86,9 @@ void SdlWindow::Open() {
     Exit(pc_, kNoDisplayExitCode);
   }
   SetWindowIcon(window_.get());
+  // The demo is watched, not worked at: the screen stays awake while it runs (allowed again
+  // while its credits linger or it is held).
+  SDL_DisableScreenSaver();
   ChooseScaling();
   SDL_DisplayMode mode{};
   framePeriod_ =
@@ -250,11 +255,13 @@ void SdlWindow::Poll(Pc& /*pc*/, PcTime now) {
   nextPumpAt_ = now + kInputPollInterval;
   PollRedirectedInput(stdinInput_, pc_.keyboard);
   if (!window_) return;  // no events before there is a window
+  RestoreTitleWhenDue();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (Handle(event, now) == WindowEvent::kClose) {
       endRequested_ = true;
-      Exit(pc_, 0);
+      const int signal = ReceivedStopSignal();
+      Exit(pc_, signal != 0 ? StopSignalExitCode(signal) : 0);
     }
   }
 }
@@ -270,12 +277,20 @@ WindowEvent SdlWindow::Handle(const SDL_Event& event, PcTime now) {
     case SDL_KEYDOWN:
       return HandleKey(event.key);
     case SDL_TEXTINPUT:
+      if (dropText_) {
+        dropText_ = false;
+        return WindowEvent::kNone;
+      }
       PushTextInput(pc_.keyboard, event.text.text);
       return WindowEvent::kNone;
     case SDL_MOUSEBUTTONDOWN:
       return WindowEvent::kClick;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) return WindowEvent::kClose;
+      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED &&
+          HoldUntilResumed(HoldReason::kHidden) == WindowEvent::kClose) {
+        return WindowEvent::kClose;
+      }
       redraw_ = true;
       nextFrameAt_ = std::min(nextFrameAt_, now);
       return WindowEvent::kNone;
@@ -285,6 +300,7 @@ WindowEvent SdlWindow::Handle(const SDL_Event& event, PcTime now) {
 }
 
 WindowEvent SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
+  dropText_ = false;  // a later key's text is its own
   switch (WindowActionOf(key.keysym.sym, key.keysym.mod)) {
     case WindowKeyAction::kToggleFullscreen:
       if (key.repeat == 0) ToggleFullscreen();
@@ -292,6 +308,8 @@ WindowEvent SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
     case WindowKeyAction::kScreenshot:
       if (key.repeat == 0) SaveScreenshot(pc_.vga, pc_.clock->Now());
       return WindowEvent::kNone;
+    case WindowKeyAction::kPause:
+      return key.repeat == 0 ? HoldUntilResumed(HoldReason::kPauseKey) : WindowEvent::kNone;
     case WindowKeyAction::kNone:
       PushDosKey(pc_.keyboard, DosKeyOf(key.keysym.sym, key.keysym.mod));
       // A key still held from the demo repeats: only a new press counts.
@@ -302,14 +320,20 @@ WindowEvent SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
 
 int SdlWindow::Linger(int code) {
   if (!window_) return code;
+  // Nothing moves on the credits but the cursor: the screen may sleep.
+  lingering_ = true;
+  SDL_EnableScreenSaver();
   Clock& clock = *pc_.clock;
   for (;;) {
     if (const int signal = ReceivedStopSignal(); signal != 0) return StopSignalExitCode(signal);
     if (NextByteOrEnd(stdinInput_)) return code;
+    RestoreTitleWhenDue();
     const PcTime now = clock.Now();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-      if (Handle(event, now) != WindowEvent::kNone) return code;
+      if (Handle(event, now) == WindowEvent::kNone) continue;
+      const int signal = ReceivedStopSignal();
+      return signal != 0 ? StopSignalExitCode(signal) : code;
     }
     if (NextFrameAt(now) <= now) {
       ShowFrame(pc_.vga, now);
@@ -327,6 +351,82 @@ void SdlWindow::ToggleFullscreen() {
   redraw_ = true;
 }
 
+WindowEvent SdlWindow::HoldUntilResumed(HoldReason reason) {
+  if (!window_) return WindowEvent::kNone;
+  Clock& clock = *pc_.clock;
+  clock.Hold();
+  if (audio_ != nullptr) audio_->Hold();
+  if (!lingering_) SDL_EnableScreenSaver();
+  if (reason == HoldReason::kPauseKey) SetBaseTitle(kPausedTitle);
+  WindowEvent ending = WindowEvent::kNone;
+  for (bool held = true; held;) {
+    RestoreTitleWhenDue();
+    if (ReceivedStopSignal() != 0) {
+      ending = WindowEvent::kClose;
+      break;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(ToMilliseconds(kInputPollInterval))) == 0) {
+      continue;
+    }
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      ending = WindowEvent::kClose;
+      break;
+    }
+    if (event.type == SDL_KEYDOWN && reason == HoldReason::kPauseKey && event.key.repeat == 0) {
+      const SDL_Keysym key = event.key.keysym;
+      switch (WindowActionOf(key.sym, key.mod)) {
+        case WindowKeyAction::kToggleFullscreen:
+          ToggleFullscreen();
+          break;
+        case WindowKeyAction::kScreenshot:
+          SaveScreenshot(pc_.vga, clock.Now());
+          break;
+        case WindowKeyAction::kPause:
+          break;
+        case WindowKeyAction::kNone:
+          // As on a PC, Shift, Ctrl, Alt and the lock keys alone do not end a pause.
+          if (!IsModifierKey(key.sym)) {
+            held = false;
+            dropText_ = true;  // its character follows as text input
+          }
+          break;
+      }
+    } else if (event.type == SDL_WINDOWEVENT) {
+      const auto what = event.window.event;
+      if (reason == HoldReason::kHidden &&
+          (what == SDL_WINDOWEVENT_RESTORED || what == SDL_WINDOWEVENT_SHOWN ||
+           what == SDL_WINDOWEVENT_MAXIMIZED)) {
+        held = false;
+      }
+      redraw_ = true;
+      Present(pc_.vga, clock.Now());
+    }
+  }
+  if (reason == HoldReason::kPauseKey) SetBaseTitle(kWindowTitle);
+  if (!lingering_) SDL_DisableScreenSaver();
+  if (audio_ != nullptr) audio_->Release();
+  clock.Release();
+  return ending;
+}
+
+void SdlWindow::SetBaseTitle(const char* title) {
+  baseTitle_ = title;
+  if (titleRestoreAt_ == 0) SDL_SetWindowTitle(window_.get(), title);
+}
+
+void SdlWindow::ShowTitleFor(const std::string& title, Uint32 ms) {
+  SDL_SetWindowTitle(window_.get(), title.c_str());
+  titleRestoreAt_ = SDL_GetTicks64() + ms;
+}
+
+void SdlWindow::RestoreTitleWhenDue() {
+  if (titleRestoreAt_ == 0 || SDL_GetTicks64() < titleRestoreAt_) return;
+  titleRestoreAt_ = 0;
+  SDL_SetWindowTitle(window_.get(), baseTitle_);
+}
+
 void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
   RenderFramePicture(vga, RefreshesAt(at), picture_);
   const auto colours = DacColours(vga.dac.entries, 0);
@@ -336,16 +436,26 @@ void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
   std::vector<std::uint32_t> scaled(
       static_cast<std::size_t>(kScreenshotSize.width * kScreenshotSize.height));
   SharpScale(rgb, size, scaled, kScreenshotSize);
-  char name[32];
-  do {
+  const std::filesystem::path folder =
+      PicturesFolder(SDL_getenv("HOME"), SDL_getenv("XDG_CONFIG_HOME"));
+  std::string error = "no free name left";
+  while (screenshotNumber_ < kLastScreenshotNumber) {
+    char name[32];
     std::snprintf(name, sizeof name, "velquint-%04d.png", ++screenshotNumber_);
-  } while (std::filesystem::exists(name) && screenshotNumber_ < 9999);
-  std::string error;
-  if (WriteRgbPng(name, kScreenshotSize.width, kScreenshotSize.height, scaled.data(), error)) {
-    std::cerr << "velquint: saved the picture as " << name << '\n';
-  } else {
-    std::cerr << "velquint: no screenshot: " << error << '\n';
+    const std::filesystem::path path = folder / name;
+    std::error_code taken;
+    if (std::filesystem::exists(path, taken) || taken) continue;
+    // Made as a new file only: one that appeared meanwhile is skipped like the others.
+    if (WriteRgbPng(path, kScreenshotSize.width, kScreenshotSize.height, scaled.data(), error)) {
+      std::cerr << "velquint: saved the picture as " << path.string() << '\n';
+      ShowTitleFor(std::string(kWindowTitle) + " - saved " + path.string(), kScreenshotTitleMs);
+      redraw_ = true;
+      return;
+    }
+    if (!std::filesystem::exists(path, taken)) break;
   }
+  std::cerr << "velquint: no screenshot in " << folder.string() << ": " << error << '\n';
+  ShowTitleFor(std::string(kWindowTitle) + " - no screenshot: " + error, kScreenshotTitleMs);
   redraw_ = true;  // picture_ now holds the screenshot's rendering
 }
 

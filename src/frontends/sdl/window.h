@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "frontends/common/frame_picture.h"
 #include "frontends/sdl/console_input.h"
@@ -22,7 +23,11 @@
 namespace velquint {
 
 inline constexpr char kWindowTitle[] = "VELDAR QUINT";
+inline constexpr char kPausedTitle[] = "VELDAR QUINT - paused (any key goes on)";
+// How long the title names a screenshot just saved.
+inline constexpr Uint32 kScreenshotTitleMs = 2000;
 inline constexpr PictureSize kScreenshotSize{1280, 960};
+inline constexpr int kLastScreenshotNumber = 9999;
 // How often input is looked at while no frame is due (signals, redirected input, events).
 inline constexpr PcTime kInputPollInterval = Milliseconds(10);
 // The window's own icon: one size, which the window manager scales for its task bar.
@@ -48,11 +53,14 @@ struct WindowSettings {
 // What a window event means for the program.
 enum class WindowEvent { kNone, kKey, kClick, kClose };
 
+class SdlAudioDevice;
+
 class SdlWindow final : public Display, public InputSource {
  public:
   // The window opens at the first mode switch, which is also when SDL's video is started and a
   // display asked for: without one the program ends with kNoDisplayExitCode.
-  explicit SdlWindow(Pc& pc, WindowSettings settings = {});
+  // `audio`, when given, is held with the rest of the machine while the window is paused.
+  explicit SdlWindow(Pc& pc, WindowSettings settings = {}, SdlAudioDevice* audio = nullptr);
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -86,10 +94,26 @@ class SdlWindow final : public Display, public InputSource {
   WindowEvent HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   void SaveScreenshot(const Vga& vga, PcTime at);
+  // Why the machine is held: Pause until the next key, or a minimised window until it shows.
+  enum class HoldReason { kPauseKey, kHidden };
+  // Holds the PC's clock, its music and its picture until `reason` ends; the key that ends a
+  // pause is no key for the demo.
+  // Returns kClose when a close request or a stop signal came meanwhile.
+  WindowEvent HoldUntilResumed(HoldReason reason);
+  // The title the window shows, and one shown instead for `ms`.
+  void SetBaseTitle(const char* title);
+  void ShowTitleFor(const std::string& title, Uint32 ms);
+  void RestoreTitleWhenDue();
   bool Upload(const Vga& vga);
 
   Pc& pc_;
   WindowSettings settings_;
+  SdlAudioDevice* audio_;
+  // The text input of the key that ended a pause is dropped with it.
+  bool dropText_ = false;
+  bool lingering_ = false;
+  const char* baseTitle_ = kWindowTitle;
+  Uint64 titleRestoreAt_ = 0;  // SDL_GetTicks64() at which a screenshot's title goes; 0: none
   RedirectedInput stdinInput_;
   bool endRequested_ = false;
   // In this order, so that the textures go before their renderer and it before its window.

@@ -11,7 +11,13 @@ namespace {
 constexpr CommandLineProgram kVelquintProgram{
     .name = "velquint",
     .synopsis = "[OPTION]...",
-    .summary = "Plays the demo VELDAR QUINT in a window, with its music.",
+    .summary =
+        "Plays the demo VELDAR QUINT in a window, with its music.\n\n"
+        "The window's own keys, none of them a key for the demo:\n"
+        "  F11, Alt+Enter              fullscreen on and off\n"
+        "  Pause                       hold the demo; the next key goes on\n"
+        "  Ctrl+F5, PrintScreen        save the picture in the pictures folder\n"
+        "Any other key ends the rain scene, as the demo asks.",
     .version = kVelquintVersion,
 };
 
@@ -43,7 +49,7 @@ bool TakeScale(std::string_view text, std::optional<PictureSize>& size) {
 
 std::vector<CommandLineOption> VelquintOptionTable(VelquintOptions& o, int& sizesGiven) {
   return {
-      {"fullscreen", "", "open on the whole screen (Alt+Enter switches back and forth)",
+      {"fullscreen", "", "open on the whole screen (F11 or Alt+Enter switches back and forth)",
        [&](std::string_view) { return o.window.fullscreen = true; }},
       {"window", "WxH", "open the window at W by H pixels; the picture stays 4:3",
        [&](std::string_view v) {
@@ -55,8 +61,10 @@ std::vector<CommandLineOption> VelquintOptionTable(VelquintOptions& o, int& size
          ++sizesGiven;
          return TakeScale(v, o.window.size);
        }},
-      {"nosound", "", "play without a sound output: the demo runs as with one, silently",
+      {"nosound", "", "play silently on purpose (without a sound output it does so anyway)",
        [&](std::string_view) { return o.noSound = true; }},
+      {"no-sound-card", "", "run on a PC without a sound card: the demo ends, as it did in 1995",
+       [&](std::string_view) { return o.noSoundCard = true; }},
       {"no-linger", "", "end when the demo ends, instead of keeping its last screen up",
        [&](std::string_view) { return o.noLinger = true; }},
   };

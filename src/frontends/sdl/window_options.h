@@ -16,6 +16,7 @@ inline constexpr int kLargestWindowSide = 16384;
 struct VelquintOptions {
   WindowSettings window;
   bool noSound = false;
+  bool noSoundCard = false;
   bool noLinger = false;
 };
 
