@@ -66,13 +66,36 @@ build() {
   echo "web: built $out (serve it with scripts/web.sh serve)" >&2
 }
 
+# Python's own server, on 127.0.0.1 only; a port it cannot have is said in one line, exit 2.
+serve_folder() {
+  exec python3 - "$1" "$out" << 'EOF'
+import errno, http.server, sys
+port = int(sys.argv[1])
+try:
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), http.server.SimpleHTTPRequestHandler)
+except OSError as error:
+    reason = "it is taken" if error.errno == errno.EADDRINUSE else error.strerror
+    print(f"web: cannot serve on 127.0.0.1:{port}: {reason}", file=sys.stderr)
+    sys.exit(2)
+print(f"web: serving {sys.argv[2]} on http://127.0.0.1:{port}/", file=sys.stderr, flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+EOF
+}
+
 serve() {
   local port=${1:-8000}
+  if ! [[ $port =~ ^[0-9]{1,5}$ ]] || ((10#$port < 1 || 10#$port > 65535)); then
+    echo "web: the port must be a number from 1 to 65535, not '$port'" >&2
+    exit 2
+  fi
+  port=$((10#$port))
   need_packages python3
   [[ -f "$out/index.html" ]] || build
-  echo "web: serving $out on http://127.0.0.1:$port/" >&2
   cd "$out"
-  exec python3 -m http.server --bind 127.0.0.1 "$port"
+  serve_folder "$port"
 }
 
 case ${1:-} in

@@ -19,6 +19,11 @@ class VelquintOutput extends AudioWorkletProcessor {
         this.chunks.push(message);
         this.started = true;
       } else if (message.stop) {
+        // What is dropped counts as played, so that the page's count of what is still queued
+        // starts from nothing when the music starts again.
+        for (const chunk of this.chunks) this.played += chunk.length / 2;
+        this.played -= this.offset / 2;
+        this.port.postMessage({ played: this.played, underruns: this.underruns });
         this.chunks = [];
         this.offset = 0;
         this.started = false;  // silence from now on is the end, not a gap

@@ -19,7 +19,7 @@
 #include "music/xmp_player.h"
 
 EM_JS(int, PageIsStepped, (), { return Module.page.options.stepped ? 1 : 0; });
-// The seed from the page's address, as written there (cut to `capacity` - 1 bytes); "" for none.
+// The seed from the page's address, checked by the page (web/velquint.js); "" for none.
 EM_JS(void, PageSeedText, (char* text, int capacity),
       { stringToUTF8(Module.page.options.seed || "", text, capacity); });
 
@@ -75,14 +75,17 @@ int main() {
     XmpPlayer player(output);
     return RunDemoIn(pc, page, player);
   }
-  Page page(false);
-  PageClock startClock(nullptr, emscripten_get_now());
-  const double startedAt = ShowStartScreen(page, startClock);
-  PageAudio audio;
-  PageClock clock(&audio, startedAt);  // the demo's time starts with the gesture
-  Pc pc;
-  pc.clock = &clock;
-  XmpPlayer player(audio);
-  RunDemoIn(pc, page, player);
-  KeepShowing(page, pc.vga, clock);
+  // Each run on a PC of its own, as when the demo was started again at the prompt.
+  for (;;) {
+    Page page(false);
+    PageClock startClock(nullptr, emscripten_get_now());
+    const double startedAt = ShowStartScreen(page, startClock);
+    PageAudio audio;
+    PageClock clock(&audio, startedAt);  // the demo's time starts with the gesture
+    Pc pc;
+    pc.clock = &clock;
+    XmpPlayer player(audio);
+    RunDemoIn(pc, page, player);
+    ShowUntilReplay(page, pc.vga, clock);
+  }
 }

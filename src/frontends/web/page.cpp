@@ -22,6 +22,8 @@ EM_JS(int, PageTakeKey, (char* name, int capacity, int* ctrl), {
   return 1;
 });
 EM_JS(int, PageStarted, (), { return Module.page.started() ? 1 : 0; });
+EM_JS(int, PageReplayWanted, (), { return Module.page.replayWanted() ? 1 : 0; });
+EM_JS(double, PageHeldMs, (), { return Module.page.heldMs(); });
 EM_JS(double, PageStartedAt, (), { return Module.page.startedAt(); });
 // Stops the demo at a time point until the page steps it on; `raw` is the frame's raw bytes.
 EM_JS(void, PageReachedTimePoint,
@@ -48,7 +50,8 @@ constexpr std::string_view kStartLine = "click or press a key to start";
 PageClock::PageClock(PageAudio* audio, double startMs) : audio_(audio), startMs_(startMs) {}
 
 PcTime PageClock::Now() const {
-  return PcTime{static_cast<std::int64_t>((emscripten_get_now() - startMs_) * kTicksPerMs)};
+  const double ms = emscripten_get_now() - startMs_ - PageHeldMs();
+  return PcTime{static_cast<std::int64_t>(ms * kTicksPerMs)};
 }
 
 void PageClock::SleepUntil(PcTime t) {
@@ -148,8 +151,8 @@ double ShowStartScreen(Page& page, PageClock& clock) {
   return PageStartedAt();
 }
 
-void KeepShowing(Page& page, const Vga& vga, PageClock& clock) {
-  for (;;) {
+void ShowUntilReplay(Page& page, const Vga& vga, PageClock& clock) {
+  while (PageReplayWanted() == 0) {
     const PcTime now = clock.Now();
     page.Present(vga, now);
     clock.SleepUntil(now + kPageFramePeriod);

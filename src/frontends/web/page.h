@@ -22,7 +22,8 @@ inline constexpr int kPageFrameHz = 60;
 // How often keys are looked at while no frame is due.
 inline constexpr PcTime kPageInputPollInterval = Milliseconds(10);
 
-// The page's clock: performance.now(), from `startMs` on.
+// The page's clock: performance.now(), from `startMs` on, less the time the page was held (the
+// Pause key, a hidden tab), during which it stands still.
 class PageClock final : public Clock {
  public:
   PageClock(PageAudio* audio, double startMs);
@@ -70,7 +71,8 @@ class Page final : public Display, public InputSource, public Observer {
 // performance.now()'s clock, where the demo's time begins.
 double ShowStartScreen(Page& page, PageClock& clock);
 
-// Keeps the last picture on the canvas after the end, cursor blinking as in DOS.
-[[noreturn]] void KeepShowing(Page& page, const Vga& vga, PageClock& clock);
+// Keeps the last picture on the canvas after the end, cursor blinking as in DOS, until the page
+// asks for the start screen again (a key or a click on the credits).
+void ShowUntilReplay(Page& page, const Vga& vga, PageClock& clock);
 
 }  // namespace velquint
