@@ -161,7 +161,7 @@ test('in another site\'s frame: a click gives it the keyboard, keys never scroll
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   await inFrame(() => window.velquint.state === 'running', 5, 'the click starts it');
   assert.equal(await frame.evaluate(() => document.hasFocus()), true, 'the frame has the keyboard');
-  for (const key of ['ArrowDown', 'PageDown', 'Space', 'End', 'ArrowDown']) await page.keyboard.press(key);
+  for (const key of ['ArrowDown', 'PageDown', ' ', 'End', 'ArrowDown']) await page.keyboard.press(key);
   await new Promise((r) => setTimeout(r, 500));
   assert.equal(await page.evaluate(() => window.scrollY), 0, 'the host never scrolled');
   await inFrame(() => window.velquint.firstLitAt !== null, 10, 'the first card');
@@ -246,7 +246,7 @@ test('mute and volume are remembered, and never take a key for the demo', async 
   assert.equal(turnedDown.muted, false, 'turning it up unmutes');
   await page.click('#mute');
   // Space is the demo's, not the button's that was clicked last.
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await web.waitInPage(page, () => window.velquint.state === 'running', 5, 'Space starts the demo');
   assert.equal(await page.evaluate(() => window.velquint.volume().muted), true, 'Space did not unmute');
   await page.reload();
