@@ -27,6 +27,7 @@
 #include "frontends/sdl/display_check.h"
 #include "support/close_request.h"
 #include "support/process.h"
+#include "support/screen_saver.h"
 #include "support/spawn.h"
 #include "support/x_server.h"
 
@@ -43,6 +44,8 @@ using testing::ReadFile;
 using testing::ReducedPicture;
 using testing::RequestClose;
 using testing::ScratchFolder;
+using testing::ScreenSaverIsOn;
+using testing::SetScreenSaverTimeout;
 using testing::Spawned;
 using testing::XServer;
 
@@ -344,6 +347,37 @@ TEST_F(Window, RedirectedStandardInputIsTheKeyboard) {
     if (fds[1] >= 0) close(fds[1]);
     ExpectCreditsLast();
   }
+}
+
+// The demo is watched, not worked at: the screen saver stays off while it runs, and comes on
+// as usual while it is held or its credits stay.
+TEST_F(Window, TheScreenSaverWaitsWhileTheDemoRunsOnly) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  ASSERT_TRUE(SetScreenSaverTimeout(x.display(), 1));
+  ASSERT_TRUE(ScreenSaverIsOn(x.display()).has_value()) << "Xvfb without MIT-SCREEN-SAVER";
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  StartDemo(Environment(x), fds[0]);
+  close(fds[0]);
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+  const milliseconds idle{3000};  // three times the screen saver's timeout
+  const auto comesOn = [&](milliseconds within) {
+    return PollUntil([&] { return ScreenSaverIsOn(x.display()) == true; }, within,
+                     milliseconds(100));
+  };
+  EXPECT_FALSE(comesOn(idle)) << "on while the demo runs";
+  PressKey(x, id, "Pause");
+  EXPECT_TRUE(comesOn(idle)) << "held off while the demo is held";
+  PressKey(x, id, "x");
+  EXPECT_FALSE(comesOn(idle)) << "on while the demo runs again";
+  ASSERT_EQ(write(fds[1], "q", 1), 1);
+  ASSERT_TRUE(AwaitCredits()) << Stderr();
+  // The credits fade in before they stay.
+  EXPECT_TRUE(comesOn(kExitLimit)) << "held off while the credits stay";
+  close(fds[1]);
+  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
 }
 
 // After the demo's exit its last screen stays, the cursor blinking under the credits, until

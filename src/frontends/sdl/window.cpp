@@ -1,5 +1,7 @@
 #include "frontends/sdl/window.h"
 
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +60,34 @@ std::string NoDisplayReason() {
                        : "none opens (" + named + ")";
 }
 
+// Lets the screen saver come on (or holds it off). SDL 2.26 holds it off on X11 through the
+// MIT-SCREEN-SAVER extension where no D-Bus screen saver answers, but lets it go only through
+// D-Bus: there, the extension is told itself, through the same libraries SDL loads.
+void AllowScreenSaver(SDL_Window* window, bool allow) {
+  if (allow) {
+    SDL_EnableScreenSaver();
+  } else {
+    SDL_DisableScreenSaver();
+  }
+  SDL_SysWMinfo info{};
+  SDL_VERSION(&info.version);
+  if (!allow || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  using Suspend = int (*)(void*, int);
+  using Flush = int (*)(void*);
+  void* xss = dlopen("libXss.so.1", RTLD_NOW | RTLD_LOCAL);
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  auto suspend =
+      xss != nullptr ? reinterpret_cast<Suspend>(dlsym(xss, "XScreenSaverSuspend")) : nullptr;
+  auto flush = x11 != nullptr ? reinterpret_cast<Flush>(dlsym(x11, "XFlush")) : nullptr;
+  if (suspend != nullptr && flush != nullptr) {
+    suspend(info.info.x11.display, 0);
+    flush(info.info.x11.display);
+  }
+  // The handles stay loaded, as SDL keeps them loaded too.
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(Pc& pc, WindowSettings settings, SdlAudioDevice* audio)
@@ -88,7 +118,7 @@ void SdlWindow::Open() {
   SetWindowIcon(window_.get());
   // The demo is watched, not worked at: the screen stays awake while it runs (allowed again
   // while its credits linger or it is held).
-  SDL_DisableScreenSaver();
+  AllowScreenSaver(window_.get(), false);
   ChooseScaling();
   SDL_DisplayMode mode{};
   framePeriod_ =
@@ -322,7 +352,7 @@ int SdlWindow::Linger(int code) {
   if (!window_) return code;
   // Nothing moves on the credits but the cursor: the screen may sleep.
   lingering_ = true;
-  SDL_EnableScreenSaver();
+  AllowScreenSaver(window_.get(), true);
   Clock& clock = *pc_.clock;
   for (;;) {
     if (const int signal = ReceivedStopSignal(); signal != 0) return StopSignalExitCode(signal);
@@ -356,7 +386,7 @@ WindowEvent SdlWindow::HoldUntilResumed(HoldReason reason) {
   Clock& clock = *pc_.clock;
   clock.Hold();
   if (audio_ != nullptr) audio_->Hold();
-  if (!lingering_) SDL_EnableScreenSaver();
+  if (!lingering_) AllowScreenSaver(window_.get(), true);
   if (reason == HoldReason::kPauseKey) SetBaseTitle(kPausedTitle);
   WindowEvent ending = WindowEvent::kNone;
   for (bool held = true; held;) {
@@ -405,7 +435,7 @@ WindowEvent SdlWindow::HoldUntilResumed(HoldReason reason) {
     }
   }
   if (reason == HoldReason::kPauseKey) SetBaseTitle(kWindowTitle);
-  if (!lingering_) SDL_DisableScreenSaver();
+  if (!lingering_) AllowScreenSaver(window_.get(), false);
   if (audio_ != nullptr) audio_->Release();
   clock.Release();
   return ending;
