@@ -349,6 +349,22 @@ TEST_F(Window, RedirectedStandardInputIsTheKeyboard) {
   }
 }
 
+// A window out of sight is held as a minimised one is: unmapped from the start for longer than
+// the title cards take, it shows the first card once it is shown again.
+TEST_F(Window, AWindowOutOfSightIsHeldUntilShown) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const auto card = CaptureFrames(dir(), 4300, 210, 300);
+  StartDemoReading("/dev/null", x);
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+  x.Tool("xdotool windowunmap " + id);
+  std::this_thread::sleep_for(milliseconds(20000));  // past the rain's start at 16.7 s
+  x.Tool("xdotool windowmap " + id);
+  EXPECT_TRUE(AwaitPicture(x, id, card, 1.0, kSceneLimit)) << "the demo went on out of sight";
+  demo_.Stop();
+}
+
 // The demo is watched, not worked at: the screen saver stays off while it runs, and comes on
 // as usual while it is held or its credits stay.
 TEST_F(Window, TheScreenSaverWaitsWhileTheDemoRunsOnly) {

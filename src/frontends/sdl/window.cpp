@@ -317,7 +317,9 @@ WindowEvent SdlWindow::Handle(const SDL_Event& event, PcTime now) {
       return WindowEvent::kClick;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) return WindowEvent::kClose;
-      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED &&
+      // Out of sight, minimised or unmapped (as some desktops do with a minimised window).
+      if ((event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+           event.window.event == SDL_WINDOWEVENT_HIDDEN) &&
           HoldUntilResumed(HoldReason::kHidden) == WindowEvent::kClose) {
         return WindowEvent::kClose;
       }
