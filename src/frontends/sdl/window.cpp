@@ -1,7 +1,6 @@
 #include "frontends/sdl/window.h"
 
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,13 +61,15 @@ std::string NoDisplayReason() {
 
 // Lets the screen saver come on (or holds it off). SDL 2.26 holds it off on X11 through the
 // MIT-SCREEN-SAVER extension where no D-Bus screen saver answers, but lets it go only through
-// D-Bus: there, the extension is told itself, through the same libraries SDL loads.
+// D-Bus: there, the extension is told itself, through the same libraries SDL loads. Elsewhere
+// (an SDL without X11, as on Windows) SDL's own calls do it all.
 void AllowScreenSaver(SDL_Window* window, bool allow) {
   if (allow) {
     SDL_EnableScreenSaver();
   } else {
     SDL_DisableScreenSaver();
   }
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info{};
   SDL_VERSION(&info.version);
   if (!allow || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
@@ -76,16 +77,20 @@ void AllowScreenSaver(SDL_Window* window, bool allow) {
   }
   using Suspend = int (*)(void*, int);
   using Flush = int (*)(void*);
-  void* xss = dlopen("libXss.so.1", RTLD_NOW | RTLD_LOCAL);
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  auto suspend =
-      xss != nullptr ? reinterpret_cast<Suspend>(dlsym(xss, "XScreenSaverSuspend")) : nullptr;
-  auto flush = x11 != nullptr ? reinterpret_cast<Flush>(dlsym(x11, "XFlush")) : nullptr;
+  void* xss = SDL_LoadObject("libXss.so.1");
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  auto suspend = xss != nullptr
+                     ? reinterpret_cast<Suspend>(SDL_LoadFunction(xss, "XScreenSaverSuspend"))
+                     : nullptr;
+  auto flush = x11 != nullptr ? reinterpret_cast<Flush>(SDL_LoadFunction(x11, "XFlush")) : nullptr;
   if (suspend != nullptr && flush != nullptr) {
     suspend(info.info.x11.display, 0);
     flush(info.info.x11.display);
   }
   // The handles stay loaded, as SDL keeps them loaded too.
+#else
+  (void)window;
+#endif
 }
 
 }  // namespace
