@@ -130,8 +130,7 @@ bool XmpPlayer::LoadIntoLibxmp(std::span<const std::uint8_t> file) {
 bool XmpPlayer::PrepareBuffers(Pc& pc) {
   pc_ = &pc;
   if (buffersHeld_) return true;
-  if (pc.heap.bytesFree < kPlaybackMemoryBytes) return false;
-  pc.heap.bytesFree -= kPlaybackMemoryBytes;
+  if (!Reserve(pc.heap, kPlaybackMemoryBytes)) return false;
   buffersHeld_ = true;
   return true;
 }
@@ -221,7 +220,7 @@ void XmpPlayer::ReleaseOutput() {
   if (playing_) StopOutput();
   output_.Close();
   outputOpen_ = false;
-  if (buffersHeld_ && pc_ != nullptr) pc_->heap.bytesFree += kPlaybackMemoryBytes;
+  if (buffersHeld_ && pc_ != nullptr) Release(pc_->heap, kPlaybackMemoryBytes);
   buffersHeld_ = false;
 }
 

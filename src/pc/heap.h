@@ -21,4 +21,10 @@ struct Heap {
 // A zeroed block of `bytes`, or an empty span when the heap has too little left.
 std::span<std::uint8_t> Allocate(Heap& heap, std::size_t bytes);
 
+// Memory that is counted as taken without a block here, such as the music player's buffers,
+// which live in the player's own library: false, with nothing taken, when too little is left.
+bool Reserve(Heap& heap, std::size_t bytes);
+// Gives back what Reserve took.
+void Release(Heap& heap, std::size_t bytes);
+
 }  // namespace velquint

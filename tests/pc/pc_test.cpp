@@ -171,6 +171,26 @@ TEST(Heap, AllocationsAreZeroedAndFailWhenTooLittleIsLeft) {
   EXPECT_EQ(Allocate(heap, 2000).size(), 2000u);
 }
 
+// Reserved memory is what blocks can no longer have; a refused reservation takes nothing.
+TEST(Heap, ReservationsShareTheHeapWithBlocksAndAreGivenBack) {
+  struct Case {
+    std::size_t reserve;
+    bool taken;
+    std::size_t largestBlockAfter;  // of 10000 bytes free
+  };
+  const Case cases[] = {
+      {0, true, 10000}, {6000, true, 4000}, {10000, true, 0}, {10001, false, 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reserve);
+    Heap heap;
+    heap.bytesFree = 10000;
+    EXPECT_EQ(Reserve(heap, c.reserve), c.taken);
+    EXPECT_TRUE(Allocate(heap, c.largestBlockAfter + 1).empty());
+    if (c.taken) Release(heap, c.reserve);
+    EXPECT_EQ(Allocate(heap, 10000).size(), 10000u) << "all of it given back";
+  }
+}
+
 TEST(Exit, RunsCleanupsOnceInReverseAndThrowsTheCode) {
   Pc pc;
   std::vector<int> order;
