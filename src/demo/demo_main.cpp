@@ -79,7 +79,7 @@ void DemoMain(Pc& pc, ModulePlayer& player) {
   SetVideoMode(pc, kGraphicsMode);
   const std::span<std::uint8_t> maskStorage = Allocate(pc.heap, kCollisionMaskBytes);
   if (maskStorage.empty()) {
-    std::cerr << "velquint: out of memory for the collision mask\n";
+    std::cerr << pc.programName << ": out of memory for the collision mask\n";
     Exit(pc, kOutOfMemoryExitCode);
   }
   const CollisionMask mask = maskStorage.first<kCollisionMaskBytes>();

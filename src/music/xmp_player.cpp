@@ -58,7 +58,8 @@ void XmpPlayer::InitPlayer(Pc& pc) {
   pc_ = &pc;
   if (context_ == nullptr) context_ = createContext_();
   if (context_ == nullptr) {
-    WriteLine(pc, "velquint: the module player cannot start: not enough memory.");
+    WriteLine(pc,
+              std::string(pc.programName) + ": the module player cannot start: not enough memory.");
     Exit(pc, kInitFailureExitCode);
   }
   AddCleanup(pc, [this] { GiveBackEverything(); });
@@ -78,8 +79,8 @@ bool XmpPlayer::LoadSong(Pc& pc, std::string_view fileName) {
     }
   }
   // The file found, which may be spelled otherwise or lie in another folder, is the one to mend.
-  std::cerr << "velquint: " << (found ? found->string() : std::string(fileName)) << ": " << why
-            << '\n';
+  std::cerr << pc.programName << ": " << (found ? found->string() : std::string(fileName)) << ": "
+            << why << '\n';
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "pc/clock.h"
@@ -45,6 +46,8 @@ struct Pc {
   // The machine the port supplies has its sound card; a front end takes it out on request, to
   // show how the demo ended on a PC without one.
   bool soundCard = true;
+  // What the port's own messages start with: the running program's name, which its main sets.
+  std::string_view programName = "velquint";
 
   PcTime time{};  // the ideal time: the sum of all waits so far
   std::uint32_t rainPasses = 0;

@@ -117,7 +117,7 @@ TEST(CaptureMusic, ASongInTheCurrentFolderThatIsNoFileIsReportedNotPassedOver) {
               "The File VELQUINT.DAT Should've Been Here...\n"
               "Or Maybe You Just Don't Have Enough EMS Memory...\n");
     const std::string name = std::string(c.make).substr(std::string(c.make).rfind(' ') + 1);
-    EXPECT_EQ(run.err, "velquint: ./" + name + ": " + c.why + "\n");
+    EXPECT_EQ(run.err, "velquint-capture: ./" + name + ": " + c.why + "\n");
   }
 }
 

@@ -283,7 +283,8 @@ class Capture final : public Display, public InputSource, public Observer {
   void FinishVideo() {
     if (!video_.started()) {
       if (options_.video && !failure_.failed()) {
-        std::cerr << "velquint-capture: the run ended before its first frame: no video made\n";
+        std::cerr << kCaptureProgramName
+                  << ": the run ended before its first frame: no video made\n";
       }
       return;
     }
@@ -440,6 +441,7 @@ int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
   StandardOutput standardOutput(progress, music.failure());
   std::ostream out(&standardOutput);
   Pc pc;
+  pc.programName = kCaptureProgramName;
   pc.fileFolders = SongFolders();
   auto capture = std::make_unique<Capture>(pc, options, music, progress);
   pc.display = capture.get();
@@ -455,7 +457,7 @@ int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
   music.Finish();
   capture->FinishVideo();
   if (music.failure().failed()) {
-    std::cerr << "velquint-capture: " << music.failure().message() << '\n';
+    std::cerr << kCaptureProgramName << ": " << music.failure().message() << '\n';
     return kWriteFailedExitCode;
   }
   if (const int signal = ReceivedStopSignal(); signal != 0 && code != StopSignalExitCode(signal)) {

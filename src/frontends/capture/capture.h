@@ -53,6 +53,8 @@ struct CaptureOptions {
   bool noSoundCard = false;           // the machine without its card: the demo's 1995 ending
 };
 
+// What the capture's messages start with.
+inline constexpr std::string_view kCaptureProgramName = "velquint-capture";
 // Without a scripted key, a run ends here.
 inline constexpr std::int64_t kDefaultStopMs = 120000;
 // The exit code of a run that --stop-at ended.

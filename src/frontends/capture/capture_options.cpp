@@ -26,7 +26,7 @@ namespace velquint {
 namespace {
 
 constexpr CommandLineProgram kCaptureProgram{
-    .name = "velquint-capture",
+    .name = kCaptureProgramName,
     .synopsis = "--out DIR [OPTION]...",
     .summary =
         "Runs the demo on a virtual clock, much faster than real time, and records it in DIR.",
