@@ -3,18 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <streambuf>
 
 #include "demo/demo_main.h"
 #include "frontends/capture/capture_audio.h"
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/progress_line.h"
+#include "frontends/capture/standard_output.h"
 #include "frontends/capture/video_encoder.h"
 #include "frontends/capture/video_pictures.h"
 #include "frontends/common/frame_picture.h"
@@ -126,46 +125,6 @@ class Progress {
   bool shown_ = false;
 };
 
-// The demo's lines on standard output, every write checked. A closed pipe is not a fault of
-// the capture's: its SIGPIPE stops the run cleanly; any other failure is a failed write.
-class StandardOutput final : public std::streambuf {
- public:
-  StandardOutput(Progress& progress, WriteFailure& failure)
-      : progress_(progress), failure_(failure) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) line_.push_back(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    line_.append(s, static_cast<std::size_t>(n));
-    return n;
-  }
-  int sync() override {
-    if (line_.empty()) return 0;
-    progress_.Clear();
-    std::size_t done = 0;
-    while (!broken_ && done < line_.size()) {
-      const ssize_t n = write(STDOUT_FILENO, line_.data() + done, line_.size() - done);
-      if (n >= 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (errno != EINTR) {
-        broken_ = true;
-        if (errno != EPIPE) failure_.NoteErrno("standard output", errno);
-      }
-    }
-    line_.clear();
-    return 0;
-  }
-
- private:
-  Progress& progress_;
-  WriteFailure& failure_;
-  std::string line_;
-  bool broken_ = false;
-};
-
 class Capture final : public Display, public InputSource, public Observer {
  public:
   Capture(Pc& pc, const CaptureOptions& options, CaptureMusic& music, Progress& progress)
@@ -192,7 +151,7 @@ class Capture final : public Display, public InputSource, public Observer {
     music_.output().RenderUntil(at);
     Check();
     ++frame_;
-    pictureShown_ = false;
+    renderedForTimePoint_ = false;
     const std::uint64_t refresh = RefreshesAt(at);
     if (options_.video) VideoFrame(vga, refresh);
     FrameFile(vga, refresh, at);
@@ -258,7 +217,7 @@ class Capture final : public Display, public InputSource, public Observer {
       const PcTime at = FrameTime(frame_, options_.fps);
       silenceUntil(FrameTime(frame_ + 1, options_.fps));
       ++frame_;
-      pictureShown_ = false;
+      renderedForTimePoint_ = false;
       const std::uint64_t refresh = RefreshesAt(at);
       if (options_.video) VideoFrame(pc_.vga, refresh);
       FrameFile(pc_.vga, refresh, at);
@@ -321,7 +280,7 @@ class Capture final : public Display, public InputSource, public Observer {
   }
 
   void TimePoint(Pc& pc, const std::string& event) {
-    pictureShown_ = false;
+    renderedForTimePoint_ = false;
     const PcTime now = pc.clock->Now();
     music_.output().RenderUntil(now);
     TraceLine(pc, event);
@@ -335,8 +294,8 @@ class Capture final : public Display, public InputSource, public Observer {
   }
 
   const FramePicture& Picture(const Vga& vga, std::uint64_t refresh) {
-    if (!pictureShown_) RenderFramePicture(vga, refresh, picture_);
-    pictureShown_ = true;
+    if (!renderedForTimePoint_) RenderFramePicture(vga, refresh, picture_);
+    renderedForTimePoint_ = true;
     return picture_;
   }
 
@@ -423,9 +382,9 @@ class Capture final : public Display, public InputSource, public Observer {
   std::uint64_t candidates_ = 0;
   std::size_t framesWritten_ = 0;
   FramePicture picture_{};
-  bool pictureShown_ = false;    // picture_ holds the frame of this time point
-  bool endedByCapture_ = false;  // by --stop-at, a stop signal or a failure
-  bool holding_ = false;         // in the recorded linger after the demo's exit
+  bool renderedForTimePoint_ = false;  // picture_ holds the frame of this time point
+  bool endedByCapture_ = false;        // by --stop-at, a stop signal or a failure
+  bool holding_ = false;               // in the recorded linger after the demo's exit
   PcTime exitedAt_{};
   std::vector<VideoChapter> chapters_;
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
@@ -438,7 +397,7 @@ class Capture final : public Display, public InputSource, public Observer {
 
 int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
   Progress progress(options);
-  StandardOutput standardOutput(progress, music.failure());
+  StandardOutput standardOutput([&progress] { progress.Clear(); }, music.failure());
   std::ostream out(&standardOutput);
   Pc pc;
   pc.programName = kCaptureProgramName;
