@@ -8,7 +8,6 @@
 'use strict';
 
 function startVelquint(createVelquint) {
-  const kMusicRateHz = 45454;
   const kClickKey = ' ';  // what a click or a tap gives the demo
   const kMostSeed = 0xFFFFFFFFFFFFFFFFn;  // the generator's seed is 64 bits
   const kMostRecordSeconds = 60;
@@ -140,13 +139,16 @@ function startVelquint(createVelquint) {
   // the context suspended until then.
   async function prepareAudio() {
     try {
-      const context = new AudioContext({ sampleRate: kMusicRateHz, latencyHint: 'interactive' });
+      const rateHz = module._velquint_music_rate();  // the music's own, as the module has it
+      const context = new AudioContext({ sampleRate: rateHz, latencyHint: 'interactive' });
+      // Silent until the gesture, whatever a browser's autoplay rules would let it do.
+      if (velquint.startedAt === null) context.suspend();
       await context.audioWorklet.addModule('audio-worklet.js');
       const node = new AudioWorkletNode(context, 'velquint-output', {
         numberOfInputs: 0,
         numberOfOutputs: 1,
         outputChannelCount: [2],
-        processorOptions: { recordFrames: Math.round(options.recordSeconds * kMusicRateHz) },
+        processorOptions: { recordFrames: Math.round(options.recordSeconds * rateHz) },
       });
       node.port.onmessage = (event) => {
         const message = event.data;
@@ -166,7 +168,10 @@ function startVelquint(createVelquint) {
     }
   }
   let prepared = null;
-  const preparedAudio = options.stepped ? Promise.resolve(null) : prepareAudio();
+  // The module says the rate: the sound is made once its runtime is up.
+  let moduleIsReady = null;
+  const moduleReady = new Promise((resolve) => { moduleIsReady = resolve; });
+  const preparedAudio = options.stepped ? Promise.resolve(null) : moduleReady.then(prepareAudio);
   preparedAudio.then((value) => {
     prepared = value;
     applyVolume();
@@ -466,6 +471,6 @@ function startVelquint(createVelquint) {
   if (!options.stepped) velquint.state = 'start';
   else velquint.state = 'running';
   // The module object is the instance: its exports are there before main() starts.
-  module = { page };
+  module = { page, onRuntimeInitialized: () => moduleIsReady() };
   createVelquint(module);
 }

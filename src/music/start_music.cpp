@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "music/audio_output.h"
 #include "music/module_player.h"
 #include "pc/pc.h"
 
 namespace velquint {
 namespace {
 
-constexpr std::uint16_t kMixingRateHz = 45454;
+// The player takes its rate as a 16-bit word, as the DOS player did.
+constexpr auto kMixingRateHz = static_cast<std::uint16_t>(kDemoAudioFormat.rateHz);
+static_assert(kMixingRateHz == kDemoAudioFormat.rateHz);
 constexpr std::uint8_t kProbeHardware = 1;
 
 std::string ReportLine(std::string_view songName, double trackerVersion) {

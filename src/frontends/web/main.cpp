@@ -15,6 +15,7 @@
 #include "frontends/sdl/picture_geometry.h"
 #include "frontends/web/page.h"
 #include "frontends/web/page_audio.h"
+#include "music/audio_output.h"
 #include "music/offline_output.h"
 #include "music/xmp_player.h"
 
@@ -63,6 +64,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velquint_layout(int outputWidth, int output
       IntegerPrescale({sourceWidth, sourceHeight}, {rect.width, rect.height});
   const int values[] = {rect.x, rect.y, rect.width, rect.height, factor.width, factor.height};
   std::copy(std::begin(values), std::end(values), out);
+}
+
+// The rate the page's sound must run at: the music's own.
+extern "C" EMSCRIPTEN_KEEPALIVE int velquint_music_rate() {
+  return static_cast<int>(velquint::kDemoAudioFormat.rateHz);
 }
 
 int main() {
