@@ -84,7 +84,7 @@ constexpr LogoArt RowsOf(const LogoGlyphArt& glyph) {
 // compile time every call per pixel costs.
 constexpr LogoPicture ShadeLogo(const LogoArt& art) {
   using namespace logo_art_detail;
-  constexpr int w = Frame::kFramedWidth;
+  const int w = Frame::kFramedWidth;  // the stride to the rows above and below
   const Distances distances = GoldDistances(art);
   const auto clampToRamp = [](int level) {
     return static_cast<std::uint8_t>(level < kLogoRampDarkest  ? kLogoRampDarkest

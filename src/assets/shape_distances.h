@@ -22,9 +22,9 @@ struct FramedPicture {
 // neighbour, 2 for one next to a 1, and so on, at most `cap`. Two sweeps, one from the top left
 // and one back from the bottom right, each taking the smallest distance already found among the
 // neighbours it has passed: the chessboard distance, exactly what peeling layer by layer gives.
-template <std::size_t N>
-constexpr void FindDistances(std::array<int, N>& distances, int width, int cap) {
-  const int height = static_cast<int>(N) / width;
+template <std::size_t kSize>
+constexpr void FindDistances(std::array<int, kSize>& distances, int width, int cap) {
+  const int height = static_cast<int>(kSize) / width;
   const int w = width;
   // Plain pointers and comparisons: at compile time every call costs, and this runs per pixel.
   int* d = distances.data();

@@ -98,7 +98,7 @@ constexpr TitleFontArt ShapesOf(const TitleFontGlyphArt& glyphs) {
 // pointers: at compile time every call per pixel costs.
 constexpr GlyphShades ShadeGlyph(const GlyphShape& shape) {
   using namespace title_font_art_detail;
-  constexpr int w = Frame::kFramedWidth;
+  const int w = Frame::kFramedWidth;  // the stride to the rows above and below
   const Distances distances = StrokeDistances(shape);
   GlyphShades shades{};
   for (int y = 0; y < kTitleGlyphHeight; ++y) {

@@ -16,6 +16,7 @@ inline constexpr std::size_t kCollisionMaskBytes = 8000;
 using CollisionMask = std::span<std::uint8_t, kCollisionMaskBytes>;
 
 // The bit of pixel x within a byte of eight: the leftmost pixel is the most significant bit.
+// NOLINTNEXTLINE(readability-identifier-naming): the 1995 program's name for it.
 inline constexpr std::array<std::uint8_t, 8> BitMaskTable = {0x80, 0x40, 0x20, 0x10,
                                                              0x08, 0x04, 0x02, 0x01};
 

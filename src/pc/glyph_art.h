@@ -139,8 +139,8 @@ struct BrokenArtAt {
 
 template <const auto& kParsed>
 constexpr bool CheckGlyphArt() {
-  constexpr ArtError e = kParsed.error;
-  return BrokenArtAt<e.fault, e.line, e.glyph, e.row>::kWellFormed;
+  constexpr ArtError kError = kParsed.error;
+  return BrokenArtAt<kError.fault, kError.line, kError.glyph, kError.row>::kWellFormed;
 }
 
 }  // namespace velquint

@@ -59,13 +59,13 @@ PaletteBuffer GraphicsModeDefaultDac() {
   for (int i = 0; i < 16; ++i)
     SetEntry(p, kGreyFirst + i, kGreyRamp[i], kGreyRamp[i], kGreyRamp[i]);
   int index = kRingFirst;
-  for (const auto& L : kRingLevels) {
-    for (int i = 0; i < 4; ++i) SetEntry(p, index++, L[i], L[0], L[4]);
-    for (int i = 0; i < 4; ++i) SetEntry(p, index++, L[4], L[0], L[4 - i]);
-    for (int i = 0; i < 4; ++i) SetEntry(p, index++, L[4], L[i], L[0]);
-    for (int i = 0; i < 4; ++i) SetEntry(p, index++, L[4 - i], L[4], L[0]);
-    for (int i = 0; i < 4; ++i) SetEntry(p, index++, L[0], L[4], L[i]);
-    for (int i = 0; i < 4; ++i) SetEntry(p, index++, L[0], L[4 - i], L[4]);
+  for (const auto& ring : kRingLevels) {
+    for (int i = 0; i < 4; ++i) SetEntry(p, index++, ring[i], ring[0], ring[4]);
+    for (int i = 0; i < 4; ++i) SetEntry(p, index++, ring[4], ring[0], ring[4 - i]);
+    for (int i = 0; i < 4; ++i) SetEntry(p, index++, ring[4], ring[i], ring[0]);
+    for (int i = 0; i < 4; ++i) SetEntry(p, index++, ring[4 - i], ring[4], ring[0]);
+    for (int i = 0; i < 4; ++i) SetEntry(p, index++, ring[0], ring[4], ring[i]);
+    for (int i = 0; i < 4; ++i) SetEntry(p, index++, ring[0], ring[4 - i], ring[4]);
   }
   static_assert(kRingFirst + 9 * kRingEntries == 248);
   return p;

@@ -59,8 +59,9 @@ void Loop(S3mSample& s, std::size_t begin, std::size_t end) {
 template <typename Rolloff>
 double Harmonics(std::size_t i, double cycles, std::size_t length, int most, Rolloff rolloff) {
   double v = 0;
-  for (int n = 1; n <= most && n * cycles < length / 2.0; ++n) {
-    v += rolloff(n) * std::sin(kTwoPi * n * cycles * static_cast<double>(i) / length);
+  const auto samples = static_cast<double>(length);
+  for (int n = 1; n <= most && n * cycles < samples / 2.0; ++n) {
+    v += rolloff(n) * std::sin(kTwoPi * n * cycles * static_cast<double>(i) / samples);
   }
   return v;
 }
@@ -118,7 +119,8 @@ S3mSample MakeBass() {
   const std::size_t length = (kHeadPeriods + kLoopPeriods) * kPeriodSamples;
   std::vector<double> wave(length);
   for (std::size_t i = 0; i < length; ++i) {
-    const double period = static_cast<double>(i / kPeriodSamples);
+    const std::size_t wholePeriods = i / kPeriodSamples;
+    const auto period = static_cast<double>(wholePeriods);
     const double bright = 0.15 + 0.85 * std::max(0.0, 1.0 - period / kHeadPeriods);
     wave[i] = Harmonics(i % kPeriodSamples, 1.0, kPeriodSamples, 10,
                         [&](int n) { return n == 1 ? 1.0 : bright * 0.7 / (n * n * 0.5); });

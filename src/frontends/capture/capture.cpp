@@ -231,8 +231,8 @@ class Capture final : public Display, public InputSource, public Observer {
 
   // The trace and the frame list, cut after their last whole line, once the recording is over.
   void CloseFiles() {
-    if (trace_.is_open()) trace_.Close(CutAfterLastLine);
-    if (frameList_.is_open()) frameList_.Close(CutAfterLastLine);
+    if (trace_.IsOpen()) trace_.Close(CutAfterLastLine);
+    if (frameList_.IsOpen()) frameList_.Close(CutAfterLastLine);
     const PcTime end =
         refreshFrames_ && frame_ > 0 ? FrameTime(frame_ - 1, options_.fps) : exitedAt_;
     progress_.Done(std::max(end, exitedAt_), pc_.rainPasses, FramesRecorded());
@@ -290,7 +290,7 @@ class Capture final : public Display, public InputSource, public Observer {
 
   void TraceLine(Pc& pc, const std::string& event) { TraceLine(pc.clock->Now(), event); }
   void TraceLine(PcTime at, const std::string& event) {
-    if (trace_.is_open()) trace_.Write(FormatMs(at) + ' ' + event + '\n');
+    if (trace_.IsOpen()) trace_.Write(FormatMs(at) + ' ' + event + '\n');
   }
 
   const FramePicture& Picture(const Vga& vga, std::uint64_t refresh) {

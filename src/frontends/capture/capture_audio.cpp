@@ -51,7 +51,7 @@ bool CaptureMusic::OpenWav() {
       wav_.Write(WavHeader(output_.Format(), 0));
     }
   }
-  return wav_.is_open();
+  return wav_.IsOpen();
 }
 
 void CaptureMusic::Append(std::span<const std::uint8_t> bytes) {
@@ -68,7 +68,7 @@ void CaptureMusic::Append(std::span<const std::uint8_t> bytes) {
 void CaptureMusic::Finish() {
   // Playback began (the output opened) but nothing was mixed yet: an empty WAV all the same.
   if (options_.wav && output_.Format().rateHz != 0) OpenWav();
-  if (!wav_.is_open()) return;
+  if (!wav_.IsOpen()) return;
   // The header describes the whole sample frames that reached the file, also after a failure.
   const AudioFormat format = output_.Format();
   wav_.Close([&](int fd, std::uint64_t size) {

@@ -42,7 +42,7 @@ class CheckedFile {
   CheckedFile& operator=(const CheckedFile&) = delete;
 
   bool Open(const std::filesystem::path& path, WriteFailure& failure);
-  bool is_open() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr; }
   bool failed() const { return failed_; }
   const std::filesystem::path& path() const { return path_; }
 

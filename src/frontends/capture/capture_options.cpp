@@ -47,9 +47,9 @@ bool TakeMs(std::string_view value, std::int64_t& ms) {
   return ParseWholeNumber(value, ms) && ms >= 0 && ms <= kLongestMs;
 }
 
-template <typename Enum, std::size_t n>
-bool TakeName(std::string_view value, const std::array<std::pair<std::string_view, Enum>, n>& names,
-              Enum& chosen) {
+template <typename Enum, std::size_t kCount>
+bool TakeName(std::string_view value,
+              const std::array<std::pair<std::string_view, Enum>, kCount>& names, Enum& chosen) {
   for (const auto& [name, e] : names) {
     if (name == value) {
       chosen = e;

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   velquint::CaptureFolderLock lock;
   auto parsed = velquint::ParseCaptureOptions(args, lock, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
-  const auto& options = std::get<velquint::CaptureOptions>(parsed);
+  // Not an exit code, so the options: nothing here can throw out of main.
+  const auto& options = *std::get_if<velquint::CaptureOptions>(&parsed);
   velquint::WriteFailure failure;
   velquint::CaptureMusic music(options, failure);
   return velquint::RunCapture(options, music);

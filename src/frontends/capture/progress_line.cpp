@@ -10,17 +10,16 @@ std::string ProgressLine(const ProgressFigures& f, ProgressForm form) {
   char text[160];
   int n = std::snprintf(text, sizeof text, "velquint-capture: %.1f s", seconds);
   if (f.endMs && *f.endMs > 0) {
-    const double share = std::min(100.0, 100.0 * f.virtualMs / double(*f.endMs));
+    const double endSeconds = static_cast<double>(*f.endMs) / 1000.0;
+    const double share = std::min(100.0, 100.0 * f.virtualMs / static_cast<double>(*f.endMs));
     if (f.endIsKey && share >= 100.0) {
       // The run goes on past its key, through the fades and the credits.
-      n += std::snprintf(text + n, sizeof text - n, " (the key pressed at %.1f s)",
-                         *f.endMs / 1000.0);
+      n += std::snprintf(text + n, sizeof text - n, " (the key pressed at %.1f s)", endSeconds);
     } else if (f.endIsKey) {
       n += std::snprintf(text + n, sizeof text - n, " (%.0f%% of the way to the key at %.1f s)",
-                         share, *f.endMs / 1000.0);
+                         share, endSeconds);
     } else {
-      n +=
-          std::snprintf(text + n, sizeof text - n, " of %.1f s (%.0f%%)", *f.endMs / 1000.0, share);
+      n += std::snprintf(text + n, sizeof text - n, " of %.1f s (%.0f%%)", endSeconds, share);
     }
   } else if (f.passes > 0) {
     n += std::snprintf(text + n, sizeof text - n, ", rain pass %u of %u", f.pass, f.passes);

@@ -100,8 +100,8 @@ ParsedCommandLine ParseCommandLine(const CommandLineProgram& program,
     const CommandLineOption* option = Find(all, given, ambiguous);
     if (ambiguous) return fail("ambiguous option '--" + std::string(given) + "'");
     if (option == nullptr) return fail("unknown option '--" + std::string(given) + "'");
-    const bool inline_value = equals != std::string_view::npos;
-    if (option->value.empty() && inline_value) {
+    const bool inlineValue = equals != std::string_view::npos;
+    if (option->value.empty() && inlineValue) {
       return fail("--" + std::string(option->name) + " takes no value");
     }
     if (option->name == kHelpName) {
@@ -115,7 +115,7 @@ ParsedCommandLine ParseCommandLine(const CommandLineProgram& program,
       return parsed;
     }
     std::string_view value;
-    if (inline_value) {
+    if (inlineValue) {
       value = arg.substr(equals + 1);
     } else if (!option->value.empty()) {
       // The next argument, whatever it looks like: --name --loud names "--loud".

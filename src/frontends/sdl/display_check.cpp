@@ -6,9 +6,9 @@ namespace velquint {
 
 bool IsRealDisplay(const char* currentDriver, const char* requestedDriver) {
   if (!currentDriver) return false;
-  const bool stand_in =
+  const bool standIn =
       std::strcmp(currentDriver, "offscreen") == 0 || std::strcmp(currentDriver, "dummy") == 0;
-  return !stand_in || (requestedDriver && std::strcmp(requestedDriver, currentDriver) == 0);
+  return !standIn || (requestedDriver && std::strcmp(requestedDriver, currentDriver) == 0);
 }
 
 }  // namespace velquint

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto parsed = velquint::ParseVelquintOptions(args, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
-  const auto& options = std::get<velquint::VelquintOptions>(parsed);
+  // Not an exit code, so the options: nothing here can throw out of main.
+  const auto& options = *std::get_if<velquint::VelquintOptions>(&parsed);
   velquint::SdlAudioDevice audio(options.noSound);
   velquint::XmpPlayer player(audio);
   return velquint::RunWindow(options, player, audio);
