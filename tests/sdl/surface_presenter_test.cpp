@@ -102,6 +102,7 @@ TEST_F(SurfacePresenterTest, EveryPresentShowsTheWholeScalesPicture) {
   }
   ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kUnchanged);
   ExpectWholeLook(picture, graphics, dac, "nothing changed");
+  EXPECT_EQ(presenter.HandedOverAreas(), 0u) << "an unchanged picture is never handed over";
 
   for (int step = 0; step < 2; ++step) {  // a fade: every entry one step down
     for (auto& c : dac) c = c > 0 ? c - 1 : 0;
@@ -119,6 +120,7 @@ TEST_F(SurfacePresenterTest, EveryPresentShowsTheWholeScalesPicture) {
   picture[63'999] = static_cast<std::uint8_t>(picture[63'999] + 1);
   ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "the last pixel after resizing");
+  EXPECT_EQ(presenter.HandedOverAreas(), 1u) << "one pixel is one area";
 
   const PictureSize text{720, 400};
   std::vector<std::uint8_t> textPicture(static_cast<std::size_t>(720 * 400));

@@ -62,7 +62,7 @@ VideoPictures::VideoPictures(PictureSize size, bool rgb)
   // The bars stay black: only the picture's area is written again.
   const VideoColour black = Bt709Colour(0, 0, 0);
   if (rgb) {
-    rgb_out_.assign(pixels, 0);
+    rgbOut_.assign(pixels, 0);
   } else {
     bytes_.assign(pixels + pixels / 2, black.cb);  // Y, then Cb and Cr a quarter each
     std::fill_n(bytes_.begin(), pixels, black.y);
@@ -102,8 +102,8 @@ std::span<const std::uint8_t> VideoPictures::Make(const FramePicture& picture,
     lastPixels_.assign(picture.pixels.begin(), picture.pixels.begin() + pixels);
   }
   if (rgb_) {
-    return {reinterpret_cast<const std::uint8_t*>(rgb_out_.data()),
-            rgb_out_.size() * sizeof(std::uint32_t)};
+    return {reinterpret_cast<const std::uint8_t*>(rgbOut_.data()),
+            rgbOut_.size() * sizeof(std::uint32_t)};
   }
   return bytes_;
 }
@@ -115,12 +115,12 @@ void VideoPictures::MakeRgb(const FramePicture& picture, const PaletteBuffer& da
   sourceRgb_.resize(pixels);
   for (std::size_t i = 0; i < pixels; ++i) sourceRgb_[i] = colours[picture.pixels[i]];
   if (!framed_) {
-    scalers.full.Scale(sourceRgb_, rgb_out_);
+    scalers.full.Scale(sourceRgb_, rgbOut_);
     return;
   }
   scaledRgb_.resize(static_cast<std::size_t>(area_.width * area_.height));
   scalers.full.Scale(sourceRgb_, scaledRgb_);
-  Place<std::uint32_t>(scaledRgb_, area_, size_.width, rgb_out_);
+  Place<std::uint32_t>(scaledRgb_, area_, size_.width, rgbOut_);
 }
 
 // The colours are worked out per palette entry, at the source's size; scaling the three planes

@@ -60,7 +60,7 @@ class VideoPictures {
   Scalers text_;
   std::vector<std::uint32_t> sourceRgb_;
   std::vector<std::uint8_t> sourcePlanes_[3];
-  std::vector<std::uint32_t> rgb_out_;
+  std::vector<std::uint32_t> rgbOut_;
   std::vector<std::uint32_t> scaledRgb_;
   std::vector<std::uint8_t> scaledPlane_;
   std::vector<std::uint8_t> bytes_;

@@ -75,6 +75,7 @@ PresentOutcome SurfacePresenter::Present(SDL_Window* window, std::span<const std
     }
   }
   shownDac_ = dac;
+  updates_.clear();  // nothing handed over yet by this present
   if (!whole && changed_.empty()) return PresentOutcome::kUnchanged;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return PresentOutcome::kFailed;
   const auto pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
@@ -82,7 +83,6 @@ PresentOutcome SurfacePresenter::Present(SDL_Window* window, std::span<const std
                                      pitch * static_cast<std::size_t>(surface->h));
   const std::span<std::uint32_t> inPicture =
       all.subspan(static_cast<std::size_t>(rect.y) * pitch + static_cast<std::size_t>(rect.x));
-  updates_.clear();
   if (whole) {
     std::fill(all.begin(), all.end(), 0u);
     scaler_->ScaleArea(now, {0, 0, target.width, target.height}, inPicture, pitch);

@@ -83,11 +83,11 @@ void Page::Present(const Vga& vga, PcTime at) {
   const int pixels = picture_.width * picture_.height;
   for (int i = 0; i < pixels; ++i) {
     const std::uint32_t colour = colours[picture_.pixels[i]];
-    const auto at = static_cast<std::size_t>(i) * 4;
-    rgba_[at] = static_cast<std::uint8_t>(colour >> 16);
-    rgba_[at + 1] = static_cast<std::uint8_t>(colour >> 8);
-    rgba_[at + 2] = static_cast<std::uint8_t>(colour);
-    rgba_[at + 3] = 0xFF;
+    const auto byte = static_cast<std::size_t>(i) * 4;
+    rgba_[byte] = static_cast<std::uint8_t>(colour >> 16);
+    rgba_[byte + 1] = static_cast<std::uint8_t>(colour >> 8);
+    rgba_[byte + 2] = static_cast<std::uint8_t>(colour);
+    rgba_[byte + 3] = 0xFF;
   }
   PageShowPicture(rgba_.data(), picture_.width, picture_.height);
   shown_.width = picture_.width;
