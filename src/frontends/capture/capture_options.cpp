@@ -25,6 +25,13 @@
 namespace velquint {
 namespace {
 
+// Where ffmpeg comes from when it is missing.
+#if defined(_WIN32)
+constexpr char kGetFfmpeg[] = "ffmpeg.org lists builds for Windows; put ffmpeg.exe's folder on it";
+#else
+constexpr char kGetFfmpeg[] = "Debian: apt-get install ffmpeg";
+#endif
+
 constexpr CommandLineProgram kCaptureProgram{
     .name = kCaptureProgramName,
     .synopsis = "--out DIR [OPTION]...",
@@ -272,8 +279,8 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
   // A video needs no frame files: they are written only when asked for.
   if (options.video && !given.frames) options.frames = FrameFormat::kNone;
   if (options.video && ProgramOnPath("ffmpeg").empty()) {
-    return refuse(
-        "--video needs ffmpeg, which is not on the PATH (Debian: apt-get install ffmpeg)");
+    return refuse(std::string("--video needs ffmpeg, which is not on the PATH (") + kGetFfmpeg +
+                  ")");
   }
   std::string error;
   std::vector<std::string> notes;

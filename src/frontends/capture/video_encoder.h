@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@
 #include "music/audio_output.h"
 
 namespace velquint {
+
+class PipeFeed;
+class MessageCopy;
 
 // A part of the run, from its start to the next one's (the last to the video's end).
 struct VideoChapter {
@@ -68,7 +72,7 @@ class VideoEncoder {
   // music).
   static constexpr std::size_t kMostHeldBytes = std::size_t{256} << 20;
 
-  VideoEncoder() = default;
+  VideoEncoder();
   ~VideoEncoder();
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
@@ -89,14 +93,14 @@ class VideoEncoder {
   void Abandon();
 
  private:
-  enum class Until { kNothingWritable, kFewHeld, kFrameSent, kAllSent };
-  // The held frames, then `frame`, and the music, to both pipes as they take them, until `until`.
-  bool Pump(std::span<const std::uint8_t> frame, Until until);
   bool Fail(const std::string& message);
   bool Broken();
-  // Copies what ffmpeg said to standard error; true when it said anything.
-  bool ForwardMessages();
+  // The settings kept, ffmpeg found and the first temporary file made; false with the failure
+  // noted.
+  bool StartFiles(const VideoSettings& settings, WriteFailure& failure, std::string& program);
   bool Wait();
+  // Once ffmpeg has finished the streams: the tags and chapters added, and the video named.
+  bool TagAndName(const std::vector<VideoChapter>& chapters, std::int64_t endMs);
   // The finished streams with the tags and chapters, into a second temporary file.
   bool AddTagsAndChapters(const std::vector<VideoChapter>& chapters, std::int64_t endMs);
   void RemovePartials();
@@ -112,6 +116,20 @@ class VideoEncoder {
   Partial encoded_;
   Partial tagged_;
   ChildProcess ffmpeg_;
+#if defined(_WIN32)
+  // No wait for several pipes at once here: a thread writes each pipe, another copies what
+  // ffmpeg says (video_encoder_windows.cpp).
+  std::unique_ptr<PipeFeed> video_;
+  std::unique_ptr<PipeFeed> audio_;
+  std::unique_ptr<MessageCopy> messages_;
+  std::vector<std::uint8_t> audioPending_;  // the music mixed before the start
+#else
+  enum class Until { kNothingWritable, kFewHeld, kFrameSent, kAllSent };
+  // The held frames, then `frame`, and the music, to both pipes as they take them, until `until`.
+  bool Pump(std::span<const std::uint8_t> frame, Until until);
+  // Copies what ffmpeg said to standard error; true when it said anything.
+  bool ForwardMessages();
+
   int videoFd_ = -1;
   int audioFd_ = -1;
   int messagesFd_ = -1;  // ffmpeg's standard error
@@ -119,10 +137,11 @@ class VideoEncoder {
   std::size_t audioSent_ = 0;
   // Until ffmpeg reads on threads of its own, the frames it has not taken yet.
   bool flowing_ = false;
-  std::deque<std::vector<std::uint8_t>> held_;
+  std::deque<std::vector<std::uint8_t> > held_;
   std::size_t heldSent_ = 0;
   std::size_t mostHeld_ = 0;
   std::uint64_t videoWritten_ = 0;
+#endif
 };
 
 }  // namespace velquint

@@ -433,6 +433,8 @@ int ChildProcess::Start(const ChildSettings& settings) {
   if (startup.lpAttributeList != nullptr) DeleteProcThreadAttributeList(list);
   closeHandles();
   if (created == 0) return error;
+  // Wine starts a Unix program without a process to wait for: no child this program can follow.
+  if (process.hProcess == nullptr) return ENOEXEC;
   CloseHandle(process.hThread);
   process_ = process.hProcess;
   return 0;

@@ -1,0 +1,217 @@
+// The capture's video through a stand-in ffmpeg (support/fake_ffmpeg.cpp) that keeps what it is
+// given: every frame's bytes and the music reach it through their pipes, the tagging pass runs,
+// and a failing ffmpeg leaves nothing. Run on Linux and, under wine, on Windows, where there is
+// no real ffmpeg to try.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "frontends/capture/video_pictures.h"
+#include "frontends/common/child_process.h"
+#include "frontends/common/frame_picture.h"
+#include "frontends/common/platform.h"
+#include "support/scratch_folder.h"
+
+namespace velquint {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CurrentFolder;
+using testing::ScratchFolder;
+
+#if defined(_WIN32)
+constexpr char kPathSeparator = ';';
+#else
+constexpr char kPathSeparator = ':';
+#endif
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The PATH and the fake's mode for the programs a test starts; as they were afterwards.
+class TestEnvironment {
+ public:
+  TestEnvironment(const std::string& path, const std::string& fakeMode) {
+    const char* old = std::getenv("PATH");
+    oldPath_ = old != nullptr ? old : "";
+    Set("PATH", path);
+    Set("VELQUINT_FAKE_FFMPEG", fakeMode);
+  }
+  ~TestEnvironment() {
+    Set("PATH", oldPath_);
+    Set("VELQUINT_FAKE_FFMPEG", "");
+  }
+  TestEnvironment(const TestEnvironment&) = delete;
+  TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+ private:
+  static void Set(const char* name, const std::string& value) {
+#if defined(_WIN32)
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+  }
+  std::string oldPath_;
+};
+
+struct CaptureRun {
+  int code = -1;
+  std::string err;
+};
+
+// The capture in the current folder, its standard error kept.
+CaptureRun RunCapture(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"velquint-capture"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::FILE* err = CreateFileForUpdate("stderr.txt");
+  EXPECT_NE(err, nullptr);
+  ChildProcess capture;
+  EXPECT_EQ(capture.Start({.program = VELQUINT_CAPTURE_PROGRAM,
+                           .arguments = all,
+                           .environment = {},
+                           .descriptors = {{2, fileno(err)}}}),
+            0);
+  CaptureRun run;
+  run.code = capture.Wait().value_or(-1);
+  std::fclose(err);
+  run.err = ReadWhole("stderr.txt");
+  return run;
+}
+
+std::string FakeOnPath() {
+  const char* path = std::getenv("PATH");
+  return std::string(VELQUINT_FAKE_FFMPEG_DIR) + kPathSeparator + (path != nullptr ? path : "");
+}
+
+// The bytes of the WAV file's data chunk.
+std::string WavData(const std::string& wav) {
+  const std::size_t at = wav.find("data", 12);
+  if (at == std::string::npos || at + 8 > wav.size()) return {};
+  return wav.substr(at + 8);
+}
+
+TEST(VideoEncoder, FfmpegGetsEveryFrameAndTheMusicThenTagsTheFile) {
+  ScratchFolder folder;
+  CurrentFolder here(folder.path());
+  TestEnvironment environment(FakeOnPath(), "");
+  const CaptureRun run =
+      RunCapture({"--out", "out", "--quiet", "--seed", "1", "--stop-at", "1500", "--frames", "raw",
+                  "--wav", "--size", "320x240", "--video", "v.mp4"});
+  ASSERT_EQ(run.code, 124) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string file = ReadWhole("v.mp4");
+  // What the encoding pass was given, then the tagging pass's metadata.
+  const std::size_t headerEnd = file.find('\n');
+  ASSERT_NE(headerEnd, std::string::npos);
+  std::size_t videoBytes = 0;
+  std::size_t audioBytes = 0;
+  ASSERT_EQ(std::sscanf(file.c_str(), "video %zu audio %zu", &videoBytes, &audioBytes), 2)
+      << file.substr(0, headerEnd);
+  ASSERT_GE(file.size(), headerEnd + 1 + videoBytes + audioBytes);
+  const std::string video = file.substr(headerEnd + 1, videoBytes);
+  const std::string audio = file.substr(headerEnd + 1 + videoBytes, audioBytes);
+  const std::string metadata = file.substr(headerEnd + 1 + videoBytes + audioBytes);
+
+  // 1.5 s at 70 frames a second, each as the capture's pictures make it from the raw frame.
+  constexpr std::size_t kFrames = 105;
+  constexpr std::size_t kFrameBytes = 320 * 240 * 3 / 2;  // 4:2:0
+  ASSERT_EQ(videoBytes, kFrames * kFrameBytes);
+  VideoPictures pictures({320, 240}, false);
+  for (std::size_t k = 0; k < kFrames; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06zu.raw", k);
+    const std::string raw = ReadWhole(fs::path("out") / "frames" / name);
+    ASSERT_EQ(raw.size(), kRawGraphicsFrameBytes) << name;
+    PaletteBuffer dac{};
+    std::copy_n(raw.begin() + 1, kPaletteBytes, dac.begin());
+    FramePicture picture{.width = kScreenWidth, .height = kScreenHeight};
+    std::copy_n(raw.begin() + 1 + kPaletteBytes, kScreenBytes, picture.pixels.begin());
+    const std::span<const std::uint8_t> expected = pictures.Make(picture, dac);
+    ASSERT_EQ(expected.size(), kFrameBytes);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(),
+                           reinterpret_cast<const std::uint8_t*>(video.data() + k * kFrameBytes)))
+        << "frame " << k;
+  }
+  // The music exactly as mixed, as the WAV file holds it.
+  EXPECT_GT(audioBytes, 0u);
+  EXPECT_TRUE(audio == WavData(ReadWhole(fs::path("out") / "music.wav")))
+      << audio.size() << " bytes of music";
+  EXPECT_TRUE(metadata.starts_with(";FFMETADATA1\ntitle=VELDAR QUINT\n")) << metadata;
+  EXPECT_NE(metadata.find("[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"), std::string::npos) << metadata;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "v.mp4" || !name.starts_with("v.mp4")) << name << " is left";
+  }
+}
+
+// Whenever ffmpeg fails, the run's exit code is 3, not the demo's: ffmpeg failing at once, a few
+// frames in, or only once it has read everything.
+TEST(VideoEncoder, AFailingFfmpegIsAFailureAndLeavesNoFile) {
+  for (const char* mode : {"fail-at-once", "fail-partway", "fail-at-end"}) {
+    SCOPED_TRACE(mode);
+    ScratchFolder folder;
+    CurrentFolder here(folder.path());
+    TestEnvironment environment(FakeOnPath(), mode);
+    const CaptureRun run =
+        RunCapture({"--out", "out", "--quiet", "--stop-at", "5000", "--video", "v.mp4"});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err,
+              "ffmpeg: cannot encode today\n"
+              "velquint-capture: cannot write v.mp4: ffmpeg failed, as it says above\n");
+    for (const auto& entry : fs::directory_iterator(".")) {
+      EXPECT_EQ(entry.path().filename().string().find("v.mp4"), std::string::npos)
+          << entry.path() << " is left";
+    }
+  }
+}
+
+// The lock a run holds on its temporary files, as each system takes it: one a killed run left
+// is named, then removed with --force; the run's own are gone after it.
+TEST(VideoEncoder, ATemporaryFileLeftByAKilledRunIsNamedThenRemovedByForce) {
+  ScratchFolder folder;
+  CurrentFolder here(folder.path());
+  TestEnvironment environment(FakeOnPath(), "");
+  std::ofstream("v.mp4.partial-Ab12Cd") << "half a video";
+  CaptureRun run = RunCapture({"--out", "out", "--quiet", "--stop-at", "100", "--video", "v.mp4"});
+  EXPECT_EQ(run.code, 124) << run.err;
+  EXPECT_EQ(run.err,
+            "velquint-capture: v.mp4.partial-Ab12Cd is left from a run that did not finish: "
+            "remove it, or add --force\n");
+  EXPECT_TRUE(fs::exists("v.mp4.partial-Ab12Cd"));
+  run = RunCapture({"--out", "out", "--quiet", "--stop-at", "100", "--video", "v.mp4", "--force"});
+  EXPECT_EQ(run.code, 124) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("v.mp4.partial-")) << entry.path();
+  }
+}
+
+TEST(VideoEncoder, WithoutFfmpegTheVideoIsRefused) {
+  ScratchFolder folder;
+  CurrentFolder here(folder.path());
+  fs::create_directory("empty");
+  TestEnvironment environment((folder.path() / "empty").string(), "");
+  const CaptureRun run = RunCapture({"--out", "out", "--video", "v.mp4"});
+  EXPECT_EQ(run.code, 2);
+#if defined(_WIN32)
+  const std::string where = "(ffmpeg.org lists builds for Windows; put ffmpeg.exe's folder on it)";
+#else
+  const std::string where = "(Debian: apt-get install ffmpeg)";
+#endif
+  EXPECT_TRUE(run.err.starts_with(
+      "velquint-capture: --video needs ffmpeg, which is not on the PATH " + where + "\n"))
+      << run.err;
+  EXPECT_FALSE(fs::exists("v.mp4"));
+}
+
+}  // namespace
+}  // namespace velquint

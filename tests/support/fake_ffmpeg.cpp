@@ -1,0 +1,95 @@
+// A stand-in for ffmpeg where there is none (Windows under wine): the encoding pass reads the
+// frames on standard input and the music on descriptor 3, both to their ends at once, and writes
+// them into its output as they came, the frames first, after a line with both counts; the tagging
+// pass copies its input and appends the metadata text it read on standard input. The frames must
+// come on pipe:0 and the music on pipe:3. VELQUINT_FAKE_FFMPEG=fail-at-once, fail-partway or
+// fail-at-end makes it fail, saying so, at that point.
+#include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Everything `fd` gives, or at most `most` bytes.
+std::string ReadAll(int fd, std::size_t most = std::string::npos) {
+#if defined(_WIN32)
+  _setmode(fd, _O_BINARY);
+#endif
+  std::string bytes;
+  char buffer[1 << 16];
+  while (bytes.size() < most) {
+    const auto n =
+        read(fd, buffer, static_cast<unsigned>(std::min(sizeof buffer, most - bytes.size())));
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+std::string WithoutFileUrl(const std::string& url) {
+  return url.starts_with("file:") ? url.substr(5) : url;
+}
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "fake ffmpeg: %s\n", why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Refuse("no arguments");
+  const std::string output = WithoutFileUrl(args.back());
+  const auto after = [&](const std::string& option) -> std::string {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == option) return args[i + 1];
+    }
+    return {};
+  };
+
+  if (std::find(args.begin(), args.end(), "ffmetadata") != args.end()) {
+    const std::string metadata = ReadAll(0);
+    std::ifstream in(WithoutFileUrl(after("-i")), std::ios::binary);
+    if (!in) return Refuse("no input " + after("-i"));
+    const std::string streams{std::istreambuf_iterator<char>(in), {}};
+    std::ofstream(output, std::ios::binary) << streams << metadata;
+    return 0;
+  }
+
+  if (after("-i") != "pipe:0" || args.end() == std::find(args.begin(), args.end(), "pipe:3")) {
+    return Refuse("not the frames on pipe:0 and the music on pipe:3");
+  }
+  const char* mode = std::getenv("VELQUINT_FAKE_FFMPEG");
+  const std::string fail = mode != nullptr ? mode : "";
+  std::string video;
+  std::string audio;
+  if (fail != "fail-at-once") {
+    const std::size_t most = fail == "fail-partway" ? 20000000 : std::string::npos;
+    std::thread music([&] {
+      if (fail != "fail-partway") audio = ReadAll(3);
+    });
+    video = ReadAll(0, most);
+    music.join();
+  }
+  if (!fail.empty()) {
+    std::fputs("ffmpeg: cannot encode today\n", stderr);
+    return 1;
+  }
+  std::ofstream out(output, std::ios::binary);
+  out << "video " << video.size() << " audio " << audio.size() << '\n' << video << audio;
+  return out.good() ? 0 : 1;
+}
