@@ -27,13 +27,13 @@ stage_clang() { build_and_test build-clang -DCMAKE_CXX_COMPILER=clang++; }
 # 64-bit ARM under qemu-user. Left out there: the window's suites (tests/sdl, labelled sdl: an X
 # server and an audio device), the window program's sound, the install test, the tests that
 # fork (a forked child hangs under qemu-user), and the child-process tests that start the test
-# program itself (qemu-user runs no ARM child without binfmt_misc, and posix_spawn there cannot
-# report a failed exec).
+# program itself or the capture with the stand-in ffmpeg (qemu-user runs no ARM child without
+# binfmt_misc, and posix_spawn there cannot report a failed exec).
 stage_aarch64() {
+  local left_out='^(VelquintSound\.|install$|(StartMusicFailures|DosFiles)\.Unreadable'
+  left_out+='|PlatformChild\.|VideoEncoder\.)'
   build_and_test build-aarch64 "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -- \
-    -LE '^sdl$' \
-    -E '^(VelquintSound\.|install$|(StartMusicFailures|DosFiles)\.Unreadable|PlatformChild\.)'
+    -DCMAKE_BUILD_TYPE=Release -- -LE '^sdl$' -E "$left_out"
 }
 # 64-bit Windows with mingw-w64, the unit suites under wine (scripts/windows.sh).
 stage_windows() { "$root/scripts/windows.sh" test < /dev/null; }
