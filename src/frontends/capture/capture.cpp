@@ -20,6 +20,7 @@
 #include "frontends/common/platform.h"
 #include "frontends/common/png_writer.h"
 #include "frontends/common/sharp_scaler.h"
+#include "frontends/common/shown_picture.h"
 #include "frontends/common/song_folders.h"
 #include "frontends/common/stop_signals.h"
 #include "music/module_player.h"
@@ -294,9 +295,10 @@ class Capture final : public Display, public InputSource, public Observer {
   }
 
   const FramePicture& Picture(const Vga& vga, std::uint64_t refresh) {
-    if (!renderedForTimePoint_) RenderFramePicture(vga, refresh, picture_);
+    if (!renderedForTimePoint_)
+      videoPictureChanged_ = shown_.Update(vga, refresh) || videoPictureChanged_;
     renderedForTimePoint_ = true;
-    return picture_;
+    return shown_.picture();
   }
 
   // A frame file and then its line in frames.txt, so that the list names only whole files.
@@ -343,7 +345,9 @@ class Capture final : public Display, public InputSource, public Observer {
   void VideoFrame(const Vga& vga, std::uint64_t refresh) {
     if (failure_.failed()) return;
     if (!video_.started() && !StartVideo()) return;
-    video_.WriteFrame(videoPictures_.Make(Picture(vga, refresh), vga.dac.entries));
+    const FramePicture& picture = Picture(vga, refresh);
+    video_.WriteFrame(videoPictures_.Make(picture, vga.dac.entries, videoPictureChanged_));
+    videoPictureChanged_ = false;
   }
 
   bool StartVideo() {
@@ -381,10 +385,12 @@ class Capture final : public Display, public InputSource, public Observer {
   std::uint64_t frame_ = 0;
   std::uint64_t candidates_ = 0;
   std::size_t framesWritten_ = 0;
-  FramePicture picture_{};
-  bool renderedForTimePoint_ = false;  // picture_ holds the frame of this time point
-  bool endedByCapture_ = false;        // by --stop-at, a stop signal or a failure
-  bool holding_ = false;               // in the recorded linger after the demo's exit
+  ShownPicture shown_;
+  bool renderedForTimePoint_ = false;  // shown_ holds the frame of this time point
+  // Whether the picture changed since the video's last frame was made.
+  bool videoPictureChanged_ = true;
+  bool endedByCapture_ = false;  // by --stop-at, a stop signal or a failure
+  bool holding_ = false;         // in the recorded linger after the demo's exit
   PcTime exitedAt_{};
   std::vector<VideoChapter> chapters_;
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};

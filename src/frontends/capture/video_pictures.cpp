@@ -84,22 +84,15 @@ VideoPictures::Scalers& VideoPictures::ScalersFor(PictureSize source) {
 }
 
 std::span<const std::uint8_t> VideoPictures::Make(const FramePicture& picture,
-                                                  const PaletteBuffer& dac) {
-  const PictureSize source{picture.width, picture.height};
-  const auto pixels = static_cast<std::size_t>(source.width * source.height);
-  const bool same =
-      made_ && source == lastSize_ && dac == lastDac_ &&
-      std::equal(picture.pixels.begin(), picture.pixels.begin() + pixels, lastPixels_.begin());
-  if (!same) {
+                                                  const PaletteBuffer& dac, bool changed) {
+  if (changed || !made_) {
+    Scalers& scalers = ScalersFor({picture.width, picture.height});
     if (rgb_) {
-      MakeRgb(picture, dac, ScalersFor(source));
+      MakeRgb(picture, dac, scalers);
     } else {
-      MakePlanes(picture, dac, ScalersFor(source));
+      MakePlanes(picture, dac, scalers);
     }
     made_ = true;
-    lastSize_ = source;
-    lastDac_ = dac;
-    lastPixels_.assign(picture.pixels.begin(), picture.pixels.begin() + pixels);
   }
   if (rgb_) {
     return {reinterpret_cast<const std::uint8_t*>(rgbOut_.data()),
@@ -110,10 +103,9 @@ std::span<const std::uint8_t> VideoPictures::Make(const FramePicture& picture,
 
 void VideoPictures::MakeRgb(const FramePicture& picture, const PaletteBuffer& dac,
                             Scalers& scalers) {
-  const auto colours = DacColours(dac);
-  const auto pixels = static_cast<std::size_t>(picture.width * picture.height);
-  sourceRgb_.resize(pixels);
-  for (std::size_t i = 0; i < pixels; ++i) sourceRgb_[i] = colours[picture.pixels[i]];
+  sourceRgb_.resize(static_cast<std::size_t>(picture.width * picture.height));
+  ColourPicture(picture, dac, PixelLayout::kRgb, sourceRgb_,
+                static_cast<std::size_t>(picture.width));
   if (!framed_) {
     scalers.full.Scale(sourceRgb_, rgbOut_);
     return;

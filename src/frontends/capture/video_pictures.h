@@ -34,8 +34,10 @@ class VideoPictures {
   // ffmpeg's name of the pixel format Make gives.
   std::string_view PixelFormat() const { return rgb_ ? "bgr0" : "yuv420p"; }
 
-  // The frame's bytes for ffmpeg. The same picture again is not made again.
-  std::span<const std::uint8_t> Make(const FramePicture& picture, const PaletteBuffer& dac);
+  // The frame's bytes for ffmpeg; made again only when `changed` (the picture is not the one
+  // given last) or on the first call.
+  std::span<const std::uint8_t> Make(const FramePicture& picture, const PaletteBuffer& dac,
+                                     bool changed);
 
  private:
   struct Scalers {
@@ -64,11 +66,7 @@ class VideoPictures {
   std::vector<std::uint32_t> scaledRgb_;
   std::vector<std::uint8_t> scaledPlane_;
   std::vector<std::uint8_t> bytes_;
-  // The last picture made, to know it again.
   bool made_ = false;
-  PictureSize lastSize_{};
-  PaletteBuffer lastDac_{};
-  std::vector<std::uint8_t> lastPixels_;
 };
 
 }  // namespace velquint

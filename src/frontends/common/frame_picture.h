@@ -1,5 +1,5 @@
-// What the VGA shows, as DAC indexes per pixel: 320x200 in mode 13h, 720x400 in text mode.
-// The front ends turn the indexes into colours through the DAC themselves.
+// What the VGA shows, as DAC indexes per pixel: 320x200 in mode 13h, 720x400 in text mode, and
+// the one way the front ends turn the indexes into colours through the DAC.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "frontends/common/sharp_scaler.h"
 #include "pc/text_mode_picture.h"
 #include "pc/vga.h"
 
@@ -18,10 +19,23 @@ struct FramePicture {
   std::array<std::uint8_t, kTextPicturePixels> pixels{};
 };
 
-// The DAC's 256 entries as 0xRRGGBB words (channels scaled to 8 bits), with `alpha` in the top
-// byte.
-std::array<std::uint32_t, kPaletteEntries> DacColours(const PaletteBuffer& dac,
-                                                      std::uint32_t alpha = 0);
+// How a pixel's colour is written, one 32-bit word a pixel: kArgb is 0xFFRRGGBB (SDL's ARGB8888
+// textures), kRgb 0x00RRGGBB (the scaler's, the window surface's and the lossless video's), kRgba
+// the bytes R, G, B, 255 in memory order (a canvas's ImageData).
+enum class PixelLayout { kArgb, kRgb, kRgba };
+
+using DacColourTable = std::array<std::uint32_t, kPaletteEntries>;
+
+// The DAC's 256 entries in `layout`, channels scaled to 8 bits.
+DacColourTable DacColours(const PaletteBuffer& dac, PixelLayout layout = PixelLayout::kRgb);
+
+// The pixels of `area` of `indexes` (a picture `width` pixels wide) through `colours` into `out`,
+// each at its own place, rows `pitch` pixels apart.
+void ColourArea(std::span<const std::uint8_t> indexes, int width, PictureRect area,
+                const DacColourTable& colours, std::span<std::uint32_t> out, std::size_t pitch);
+// The whole picture through `dac` in `layout` into `out`, rows `pitch` pixels apart.
+void ColourPicture(const FramePicture& picture, const PaletteBuffer& dac, PixelLayout layout,
+                   std::span<std::uint32_t> out, std::size_t pitch);
 
 // `refresh` counts display refreshes at 70 Hz: the cursor and blinking text follow it.
 void RenderFramePicture(const Vga& vga, std::uint64_t refresh, FramePicture& picture);

@@ -51,12 +51,14 @@ PresentOutcome SurfacePresenter::Present(SDL_Window* window, std::span<const std
   surfaceSize_ = surfaceSize;
   const auto colours = DacColours(dac);
   std::span<std::uint32_t> now(colours_.data(), pixels);
+  const PictureRect entire{0, 0, size.width, size.height};
+  const auto width = static_cast<std::size_t>(size.width);
   if (whole) {
-    for (std::size_t i = 0; i < pixels; ++i) now[i] = colours[picture[i]];
+    ColourArea(picture, size.width, entire, colours, now, width);
     std::copy(picture.begin(), picture.end(), shown_.begin());
   } else if (dac != shownDac_) {
     // A new palette: compare colours, as a fade changes every one of them and a flash only some.
-    for (std::size_t i = 0; i < pixels; ++i) recoloured_[i] = colours[picture[i]];
+    ColourArea(picture, size.width, entire, colours, recoloured_, width);
     FindChangedAreas(now, std::span(recoloured_.data(), pixels), size, changed_);
     colours_.swap(recoloured_);  // the new colours are the ones shown from now on
     now = std::span(colours_.data(), pixels);
@@ -65,12 +67,12 @@ PresentOutcome SurfacePresenter::Present(SDL_Window* window, std::span<const std
     // The same palette: where the indexes changed, and only there new colours and indexes.
     FindChangedAreas(std::span(shown_.data(), pixels), picture, size, changed_);
     for (const PictureRect& area : changed_) {
+      ColourArea(picture, size.width, area, colours, now, width);
       for (int y = area.y; y < area.y + area.height; ++y) {
-        const std::size_t from = static_cast<std::size_t>(y * size.width + area.x);
-        for (std::size_t i = from; i < from + static_cast<std::size_t>(area.width); ++i) {
-          now[i] = colours[picture[i]];
-          shown_[i] = picture[i];
-        }
+        const std::size_t from =
+            static_cast<std::size_t>(y) * width + static_cast<std::size_t>(area.x);
+        std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(from), area.width,
+                    shown_.begin() + static_cast<std::ptrdiff_t>(from));
       }
     }
   }

@@ -190,8 +190,9 @@ void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
   nextFrameAt_ = NextPresentTarget(nextFrameAt_, at, framePeriod_);
 }
 
-bool SdlWindow::Upload(const Vga& vga) {
-  const PictureSize size{picture_.width, picture_.height};
+bool SdlWindow::Upload() {
+  const FramePicture& picture = shown_.picture();
+  const PictureSize size{picture.width, picture.height};
   if (!FitTexture(renderer_.get(), source_, sourceSize_, size, SDL_TEXTUREACCESS_STREAMING,
                   SDL_ScaleModeNearest)) {
     return false;
@@ -199,68 +200,45 @@ bool SdlWindow::Upload(const Vga& vga) {
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(source_.get(), nullptr, &texels, &pitch) != 0) return false;
-  const auto colours = DacColours(vga.dac.entries, 0xFF000000u);
-  for (int y = 0; y < size.height; ++y) {
-    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + y * pitch);
-    const std::uint8_t* in = &picture_.pixels[static_cast<std::size_t>(y * size.width)];
-    for (int x = 0; x < size.width; ++x) out[x] = colours[in[x]];
-  }
+  const auto pitchPixels = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+  ColourPicture(
+      picture, shown_.dac(), PixelLayout::kArgb,
+      {static_cast<std::uint32_t*>(texels), pitchPixels * static_cast<std::size_t>(size.height)},
+      pitchPixels);
   SDL_UnlockTexture(source_.get());
   return true;
 }
 
 bool SdlWindow::Present(const Vga& vga, PcTime at) {
   if (!window_) return false;
-  const std::uint64_t refresh = RefreshesAt(at);
-  const bool textShown = vga.mode == kTextMode && shown_.width == kTextPictureWidth;
-  const TextPictureSource text{vga.text, vga.cursorRow, vga.cursorColumn, BlinkPhaseOn(refresh)};
-  if (!redraw_ && textShown && text == shownText_ && vga.dac.entries == shownDac_) return true;
-  if (surface_) {
-    if (!PresentOnSurface(vga, refresh)) return false;
-  } else {
-    RenderFramePicture(vga, refresh, picture_);
-    if (!redraw_ && SameFramePicture(picture_, shown_) && vga.dac.entries == shownDac_) return true;
-    if (!PresentWithRenderer(vga)) return false;
-    ++presentCount_;
-    // Only the shown mode's pixels count: 64,000 in mode 13h, not the text picture's 288,000.
-    std::copy_n(
-        picture_.pixels.begin(),
-        static_cast<std::size_t>(picture_.width) * static_cast<std::size_t>(picture_.height),
-        shown_.pixels.begin());
+  if (redraw_) shown_.Invalidate();
+  if (!shown_.Update(vga, RefreshesAt(at))) return true;
+  if (!(surface_ ? PresentOnSurface() : PresentWithRenderer())) {
+    shown_.Invalidate();  // tried again at the next present
+    return false;
   }
-  shown_.width = picture_.width;
-  shown_.height = picture_.height;
-  shownDac_ = vga.dac.entries;
-  shownText_ = text;
   redraw_ = false;
   return true;
 }
 
-bool SdlWindow::PresentOnSurface(const Vga& vga, std::uint64_t refresh) {
-  // The presenter compares with the picture it showed itself; in mode 13h the Screen is the
-  // picture, so it is handed over as it is rather than copied first.
-  std::span<const std::uint8_t> pixels = vga.screen;
-  if (vga.mode == kGraphicsMode) {
-    picture_.width = kScreenWidth;
-    picture_.height = kScreenHeight;
-  } else {
-    RenderFramePicture(vga, refresh, picture_);
-    pixels = std::span(picture_.pixels)
-                 .first(static_cast<std::size_t>(picture_.width) *
-                        static_cast<std::size_t>(picture_.height));
-  }
-  const PresentOutcome outcome = surface_->Present(
-      window_.get(), pixels, {picture_.width, picture_.height}, vga.dac.entries, redraw_);
+bool SdlWindow::PresentOnSurface() {
+  const FramePicture& picture = shown_.picture();
+  const PresentOutcome outcome =
+      surface_->Present(window_.get(),
+                        std::span(picture.pixels)
+                            .first(static_cast<std::size_t>(picture.width) *
+                                   static_cast<std::size_t>(picture.height)),
+                        {picture.width, picture.height}, shown_.dac(), redraw_);
   if (outcome == PresentOutcome::kShown) ++presentCount_;
   return outcome != PresentOutcome::kFailed;
 }
 
-bool SdlWindow::PresentWithRenderer(const Vga& vga) {
+bool SdlWindow::PresentWithRenderer() {
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
   const PictureRect rect = AspectRect({outputWidth, outputHeight});
-  if (!Upload(vga)) return false;
+  if (!Upload()) return false;
   const PictureSize scaled =
       GpuPrescaleSize(sourceSize_, {rect.width, rect.height}, displaySize_, maxTextureSize_);
   if (!FitTexture(renderer_.get(), prescaled_, prescaledSize_, scaled, SDL_TEXTUREACCESS_TARGET,
@@ -276,6 +254,7 @@ bool SdlWindow::PresentWithRenderer(const Vga& vga) {
   const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
   SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
   SDL_RenderPresent(renderer);
+  ++presentCount_;
   return true;
 }
 
@@ -466,10 +445,10 @@ void SdlWindow::RestoreTitleWhenDue() {
 
 void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
   RenderFramePicture(vga, RefreshesAt(at), picture_);
-  const auto colours = DacColours(vga.dac.entries, 0);
   const PictureSize size{picture_.width, picture_.height};
   std::vector<std::uint32_t> rgb(static_cast<std::size_t>(size.width * size.height));
-  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = colours[picture_.pixels[i]];
+  ColourPicture(picture_, vga.dac.entries, PixelLayout::kRgb, rgb,
+                static_cast<std::size_t>(size.width));
   std::vector<std::uint32_t> scaled(
       static_cast<std::size_t>(kScreenshotSize.width * kScreenshotSize.height));
   SharpScale(rgb, size, scaled, kScreenshotSize);
@@ -493,7 +472,7 @@ void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
   }
   std::cerr << "velquint: no screenshot in " << folder.string() << ": " << error << '\n';
   ShowTitleFor(std::string(kWindowTitle) + " - no screenshot: " + error, kScreenshotTitleMs);
-  redraw_ = true;  // picture_ now holds the screenshot's rendering
+  redraw_ = true;
 }
 
 }  // namespace velquint

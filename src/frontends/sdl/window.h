@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frontends/common/frame_picture.h"
+#include "frontends/common/shown_picture.h"
 #include "frontends/sdl/console_input.h"
 #include "frontends/sdl/picture_geometry.h"
 #include "frontends/sdl/present_pacing.h"
@@ -88,8 +89,8 @@ class SdlWindow final : public Display, public InputSource {
  private:
   void Open();
   void ChooseScaling();
-  bool PresentWithRenderer(const Vga& vga);
-  bool PresentOnSurface(const Vga& vga, std::uint64_t refresh);
+  bool PresentWithRenderer();
+  bool PresentOnSurface();
   WindowEvent Handle(const SDL_Event& event, PcTime now);
   WindowEvent HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
@@ -104,7 +105,7 @@ class SdlWindow final : public Display, public InputSource {
   void SetBaseTitle(const char* title);
   void ShowTitleFor(const std::string& title, Uint32 ms);
   void RestoreTitleWhenDue();
-  bool Upload(const Vga& vga);
+  bool Upload();
 
   Pc& pc_;
   WindowSettings settings_;
@@ -131,21 +132,10 @@ class SdlWindow final : public Display, public InputSource {
   PcTime nextFrameAt_ = kNever;
   PcTime nextPumpAt_{};
   bool redraw_ = true;
-  // What the text picture last shown was drawn from: while it stays the same (the credits kept
-  // up, nothing but the cursor's blink changes) the picture is not rendered again.
-  struct TextPictureSource {
-    TextScreen text{};
-    std::uint8_t cursorRow = 0;
-    std::uint8_t cursorColumn = 0;
-    bool blinkOn = false;
-    friend bool operator==(const TextPictureSource&, const TextPictureSource&) = default;
-  };
-  TextPictureSource shownText_{};
-  // The last picture shown, so an unchanged one is not presented again (on the surface, where
-  // the presenter keeps the pixels it showed, only its size).
+  // The picture last shown, so an unchanged one is not presented again.
+  ShownPicture shown_;
+  // A screenshot's rendering.
   FramePicture picture_{};
-  FramePicture shown_{};
-  PaletteBuffer shownDac_{};
   int screenshotNumber_ = 0;
   std::uint64_t presentCount_ = 0;
 };

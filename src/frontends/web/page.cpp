@@ -77,24 +77,14 @@ void Page::ModeChanged(const Vga& /*vga*/) {
 }
 
 void Page::Present(const Vga& vga, PcTime at) {
-  RenderFramePicture(vga, RefreshesAt(at), picture_);
-  if (!redraw_ && SameFramePicture(picture_, shown_) && vga.dac.entries == shownDac_) return;
-  const auto colours = DacColours(vga.dac.entries);
-  const int pixels = picture_.width * picture_.height;
-  for (int i = 0; i < pixels; ++i) {
-    const std::uint32_t colour = colours[picture_.pixels[i]];
-    const auto byte = static_cast<std::size_t>(i) * 4;
-    rgba_[byte] = static_cast<std::uint8_t>(colour >> 16);
-    rgba_[byte + 1] = static_cast<std::uint8_t>(colour >> 8);
-    rgba_[byte + 2] = static_cast<std::uint8_t>(colour);
-    rgba_[byte + 3] = 0xFF;
-  }
-  PageShowPicture(rgba_.data(), picture_.width, picture_.height);
-  shown_.width = picture_.width;
-  shown_.height = picture_.height;
-  std::copy_n(picture_.pixels.begin(), pixels, shown_.pixels.begin());
-  shownDac_ = vga.dac.entries;
+  if (redraw_) shown_.Invalidate();
   redraw_ = false;
+  if (!shown_.Update(vga, RefreshesAt(at))) return;
+  const FramePicture& picture = shown_.picture();
+  ColourPicture(picture, shown_.dac(), PixelLayout::kRgba, rgba_,
+                static_cast<std::size_t>(picture.width));
+  PageShowPicture(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width,
+                  picture.height);
 }
 
 void Page::Poll(Pc& pc, PcTime /*now*/) {

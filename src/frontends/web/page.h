@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "frontends/common/frame_picture.h"
+#include "frontends/common/shown_picture.h"
 #include "pc/clock.h"
 #include "pc/frontend.h"
 #include "pc/pc.h"
@@ -60,10 +61,8 @@ class Page final : public Display, public InputSource, public Observer {
   bool stepped_;
   PcTime nextFrameAt_ = kNever;
   bool redraw_ = true;
-  FramePicture picture_{};
-  FramePicture shown_{};
-  PaletteBuffer shownDac_{};
-  std::array<std::uint8_t, kTextPicturePixels * 4> rgba_{};
+  ShownPicture shown_;
+  std::array<std::uint32_t, kTextPicturePixels> rgba_{};
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
 };
 

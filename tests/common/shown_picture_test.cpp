@@ -1,0 +1,156 @@
+#include "frontends/common/shown_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "pc/console.h"
+
+namespace velquint {
+namespace {
+
+// A screen to start from: mode 13h with a few pixels set, or text with a line and the cursor
+// after it.
+Vga StartingScreen(std::uint8_t mode) {
+  Vga vga;
+  LoadVideoMode(vga, mode);
+  if (mode == kGraphicsMode) {
+    for (std::uint16_t x = 0; x < 100; ++x) PutPixel(vga.screen, x, 50, 14);
+  } else {
+    for (const char c : std::string_view("C:\\>velquint")) TeletypeOutput(vga, c);
+  }
+  return vga;
+}
+
+TEST(ShownPicture, TellsWhatChangedSinceThePictureShown) {
+  struct Case {
+    const char* what;
+    std::uint8_t mode;
+    std::uint64_t refresh;  // of the second picture; the first is at refresh 0
+    std::function<void(Vga&)> change;
+    bool invalidate;
+    bool changed;
+  };
+  const auto nothing = [](Vga&) {};
+  const Case cases[] = {
+      {"the same picture", kGraphicsMode, 1, nothing, false, false},
+      {"the same text screen", kTextMode, 1, nothing, false, false},
+      {"one pixel", kGraphicsMode, 1, [](Vga& v) { PutPixel(v.screen, 319, 199, 1); }, false, true},
+      {"a pixel written as it was", kGraphicsMode, 1,
+       [](Vga& v) { PutPixel(v.screen, 10, 50, 14); }, false, false},
+      {"a DAC entry in mode 13h", kGraphicsMode, 1, [](Vga& v) { v.dac.entries[255 * 3 + 2] = 1; },
+       false, true},
+      {"a DAC entry in text mode", kTextMode, 1, [](Vga& v) { v.dac.entries[7 * 3] = 0; }, false,
+       true},
+      {"a text cell", kTextMode, 1, [](Vga& v) { v.text[200].character = 'X'; }, false, true},
+      {"a cell's attribute", kTextMode, 1, [](Vga& v) { v.text[0].attribute = 0x1F; }, false, true},
+      {"the cursor moved", kTextMode, 1, [](Vga& v) { v.cursorColumn = 0; }, false, true},
+      {"the cursor blinks off", kTextMode, kBlinkPhaseRefreshes, nothing, false, true},
+      {"the cursor blinks on again", kTextMode, 2 * kBlinkPhaseRefreshes, nothing, false, false},
+      {"mode 13h to text", kGraphicsMode, 1, [](Vga& v) { LoadVideoMode(v, kTextMode); }, false,
+       true},
+      {"text to mode 13h", kTextMode, 1, [](Vga& v) { LoadVideoMode(v, kGraphicsMode); }, false,
+       true},
+      {"a redraw of the same picture", kGraphicsMode, 1, nothing, true, true},
+      {"a redraw of the same text screen", kTextMode, 1, nothing, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto shown = std::make_unique<ShownPicture>();
+    Vga vga = StartingScreen(c.mode);
+    EXPECT_TRUE(shown->Update(vga, 0)) << "the first picture is always new";
+    c.change(vga);
+    if (c.invalidate) shown->Invalidate();
+    EXPECT_EQ(shown->Update(vga, c.refresh), c.changed);
+    // Changed or not, the picture held is the one the screen shows now.
+    auto expected = std::make_unique<FramePicture>();
+    RenderFramePicture(vga, c.refresh, *expected);
+    EXPECT_TRUE(SameFramePicture(shown->picture(), *expected));
+    EXPECT_EQ(shown->dac(), vga.dac.entries);
+    EXPECT_FALSE(shown->Update(vga, c.refresh)) << "the same screen again";
+  }
+}
+
+// A text screen whose cells change but whose picture stays: the cursor off the screen.
+TEST(ShownPicture, ATextScreenDrawnTheSameIsNoChange) {
+  auto shown = std::make_unique<ShownPicture>();
+  Vga vga = StartingScreen(kTextMode);
+  vga.cursorRow = kTextRows;
+  shown->Update(vga, 0);
+  EXPECT_FALSE(shown->Update(vga, kBlinkPhaseRefreshes));
+  vga.text[kTextColumns * 10].character = 0;  // a blank glyph for a blank
+  EXPECT_FALSE(shown->Update(vga, kBlinkPhaseRefreshes));
+  vga.text[kTextColumns * 10].character = 'A';
+  EXPECT_TRUE(shown->Update(vga, kBlinkPhaseRefreshes));
+}
+
+TEST(ColourPicture, WritesEachLayoutIntoRowsAPitchApart) {
+  PaletteBuffer dac{};
+  dac[3] = 63;  // entry 1: three different channels, to see their order
+  dac[4] = 16;
+  dac[5] = 1;
+  FramePicture picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.pixels = {};
+  picture.pixels[1] = 1;  // (1, 0)
+  picture.pixels[2] = 1;  // (0, 1)
+  const std::uint8_t r = DacChannelTo8Bit(63);
+  const std::uint8_t g = DacChannelTo8Bit(16);
+  const std::uint8_t b = DacChannelTo8Bit(1);
+  struct Case {
+    PixelLayout layout;
+    std::array<std::uint8_t, 4> black;  // bytes in memory
+    std::array<std::uint8_t, 4> colour;
+  };
+  const auto word = [&](std::uint32_t w) {
+    std::array<std::uint8_t, 4> bytes{};
+    std::memcpy(bytes.data(), &w, 4);
+    return bytes;
+  };
+  const Case cases[] = {
+      {PixelLayout::kArgb, word(0xFF000000u),
+       word(0xFF000000u | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b)},
+      {PixelLayout::kRgb, word(0), word(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b)},
+      {PixelLayout::kRgba, {0, 0, 0, 0xFF}, {r, g, b, 0xFF}},
+  };
+  constexpr std::size_t kPitch = 3;
+  constexpr std::uint32_t kUntouched = 0x12345678;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.layout));
+    std::vector<std::uint32_t> out(kPitch * 2, kUntouched);
+    ColourPicture(picture, dac, c.layout, out, kPitch);
+    const auto bytesAt = [&](std::size_t i) { return word(out[i]); };
+    EXPECT_EQ(bytesAt(0), c.black);
+    EXPECT_EQ(bytesAt(1), c.colour);
+    EXPECT_EQ(out[2], kUntouched) << "past the row";
+    EXPECT_EQ(bytesAt(3), c.colour);
+    EXPECT_EQ(bytesAt(4), c.black);
+    EXPECT_EQ(out[5], kUntouched) << "past the row";
+  }
+}
+
+TEST(ColourPicture, AnAreaWritesOnlyItsOwnPixels) {
+  PaletteBuffer dac{};
+  dac[3 * 9 + 1] = 63;
+  FramePicture picture;
+  picture.width = 4;
+  picture.height = 3;
+  std::fill_n(picture.pixels.begin(), 12, 9);
+  std::vector<std::uint32_t> out(12, 0);
+  ColourArea(picture.pixels, picture.width, {1, 1, 2, 2}, DacColours(dac), out, 4);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const bool inside = x >= 1 && x < 3 && y >= 1;
+      EXPECT_EQ(out[static_cast<std::size_t>(y * 4 + x)], inside ? 0xFF00u : 0u) << x << ',' << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velquint
