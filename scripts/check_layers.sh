@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Checks who includes whom (src/README.md): only the front ends see SDL, only music and the front
-# ends see libxmp, and demo/effects/assets/pc stay below the folders that use them.
+# ends see libxmp, demo/effects/assets/pc stay below the folders that use them, and a front end
+# uses no other front end, only frontends/common. Case is ignored, as in the file systems of
+# Windows and macOS an include of "frontends/SDL/window.h" finds the same file.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root/src"
 status=0
 check() {  # folder, forbidden include pattern, why
   local hits
-  hits=$(grep -rEn "#include *[<\"]($2)" "$1" 2>/dev/null)
+  hits=$(grep -rEin "#include *[<\"]($2)" "$1" 2>/dev/null)
   if [[ -n "$hits" ]]; then
     echo "layers: $1 must not include $3:" >&2
     echo "$hits" >&2
@@ -20,6 +22,8 @@ check effects 'SDL|xmp|demo/|music/|frontends/' 'SDL, libxmp, demo, music or the
 check demo 'SDL|xmp|frontends/|music/(xmp|silent|offline|audio)' 'SDL, libxmp, the players or the front ends'
 check music 'SDL|demo/|effects/|assets/|frontends/' 'SDL, demo, effects, assets or the front ends'
 check frontends/common 'SDL|xmp' 'SDL or libxmp'
-check frontends/capture 'SDL' 'SDL'
-check frontends/web 'SDL|png' 'SDL or libpng (the page draws and plays by itself)'
+check frontends/capture 'SDL|frontends/(sdl|web)/' 'SDL or another front end'
+check frontends/sdl 'frontends/(capture|web)/' 'another front end'
+check frontends/web 'SDL|png|frontends/(sdl|capture)/' \
+  'SDL, libpng (the page draws and plays by itself) or another front end'
 exit $status

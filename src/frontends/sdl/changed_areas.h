@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "frontends/sdl/picture_geometry.h"
+#include "frontends/common/picture_geometry.h"
 
 namespace velquint {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/common/picture_geometry.h"
 #include "frontends/common/sharp_scaler.h"
-#include "frontends/sdl/picture_geometry.h"
 #include "pc/vga.h"
 
 namespace velquint {

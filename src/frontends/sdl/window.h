@@ -13,11 +13,12 @@
 #include <string>
 
 #include "frontends/common/frame_picture.h"
+#include "frontends/common/picture_geometry.h"
+#include "frontends/common/present_pacing.h"
 #include "frontends/common/shown_picture.h"
 #include "frontends/sdl/console_input.h"
-#include "frontends/sdl/picture_geometry.h"
-#include "frontends/sdl/present_pacing.h"
 #include "frontends/sdl/surface_presenter.h"
+#include "frontends/sdl/window_settings.h"
 #include "pc/frontend.h"
 #include "pc/pc.h"
 
@@ -43,13 +44,6 @@ struct SdlDestroy {
 using SdlWindowHandle = std::unique_ptr<SDL_Window, SdlDestroy>;
 using SdlRendererHandle = std::unique_ptr<SDL_Renderer, SdlDestroy>;
 using SdlTextureHandle = std::unique_ptr<SDL_Texture, SdlDestroy>;
-
-// How the window opens: its size (else a multiple of 320x240 that suits the desktop), or the
-// whole screen.
-struct WindowSettings {
-  std::optional<PictureSize> size;
-  bool fullscreen = false;
-};
 
 // What a window event means for the program.
 enum class WindowEvent { kNone, kKey, kClick, kClose };

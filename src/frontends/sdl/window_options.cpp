@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "frontends/common/command_line.h"
+#include "frontends/common/picture_geometry.h"
 #include "frontends/common/version.h"
 
 namespace velquint {

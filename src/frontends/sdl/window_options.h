@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "frontends/sdl/window.h"
+#include "frontends/sdl/window_settings.h"
 
 namespace velquint {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "demo/demo_main.h"
-#include "frontends/sdl/picture_geometry.h"
+#include "frontends/common/picture_geometry.h"
 #include "frontends/web/page.h"
 #include "frontends/web/page_audio.h"
 #include "music/audio_output.h"
@@ -87,7 +87,7 @@ int main() {
     PageClock startClock(nullptr, emscripten_get_now());
     const double startedAt = ShowStartScreen(page, startClock);
     PageAudio audio;
-    PageClock clock(&audio, startedAt);  // the demo's time starts with the gesture
+    PageClock clock(&audio, startedAt, &page);  // the demo's time starts with the gesture
     Pc pc;
     pc.clock = &clock;
     XmpPlayer player(audio);

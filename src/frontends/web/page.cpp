@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frontends/common/dos_keys.h"
+#include "frontends/common/present_pacing.h"
 #include "frontends/web/page_audio.h"
 
 // The page's side (web/velquint.js).
@@ -47,15 +48,20 @@ constexpr std::string_view kStartLine = "click or press a key to start";
 
 }  // namespace
 
-PageClock::PageClock(PageAudio* audio, double startMs) : audio_(audio), startMs_(startMs) {}
+PageClock::PageClock(PageAudio* audio, double startMs, const Display* display)
+    : audio_(audio), startMs_(startMs), display_(display) {}
 
 PcTime PageClock::Now() const {
   const double ms = emscripten_get_now() - startMs_ - PageHeldMs();
-  return PcTime{static_cast<std::int64_t>(ms * kTicksPerMs)};
+  return std::max(PcTime{static_cast<std::int64_t>(ms * kTicksPerMs)}, ahead_);
 }
 
 void PageClock::SleepUntil(PcTime t) {
   if (audio_ != nullptr) audio_->TopUp();
+  if (display_ != nullptr && t < display_->NextFrameAt(t)) {
+    ahead_ = std::max(ahead_, t);
+    return;
+  }
   const PcTime left = t - Now();
   if (left <= PcTime{}) return;
   emscripten_sleep(static_cast<unsigned>(std::ceil(ToMilliseconds(left))));
@@ -67,8 +73,7 @@ PcTime Page::NextFrameAt(PcTime /*now*/) const {
 
 void Page::ShowFrame(const Vga& vga, PcTime at) {
   Present(vga, at);
-  nextFrameAt_ += kPageFramePeriod;
-  if (nextFrameAt_ <= at) nextFrameAt_ = at + kPageFramePeriod;
+  nextFrameAt_ = NextPresentTarget(nextFrameAt_, at, kPageFramePeriod);
 }
 
 void Page::ModeChanged(const Vga& /*vga*/) {

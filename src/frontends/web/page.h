@@ -18,22 +18,27 @@ namespace velquint {
 
 class PageAudio;
 
-// The page shows pictures at its own pace; the browser puts the latest on the screen.
+// The page shows pictures at the pace of a 60 Hz display; the browser puts the latest on the
+// screen.
 inline constexpr int kPageFrameHz = 60;
 // How often keys are looked at while no frame is due.
 inline constexpr PcTime kPageInputPollInterval = Milliseconds(10);
 
 // The page's clock: performance.now(), from `startMs` on, less the time the page was held (the
-// Pause key, a hidden tab), during which it stands still.
+// Pause key, a hidden tab), during which it stands still. With `display`, a wait that ends before
+// its next frame takes no time: the rain passes due before a frame run together and the page
+// sleeps once a frame, until the frame is due, which then shows every pass due before it.
 class PageClock final : public Clock {
  public:
-  PageClock(PageAudio* audio, double startMs);
+  PageClock(PageAudio* audio, double startMs, const Display* display = nullptr);
   PcTime Now() const override;
   void SleepUntil(PcTime t) override;
 
  private:
   PageAudio* audio_;
   double startMs_;
+  const Display* display_;
+  PcTime ahead_{};  // the end of the last wait that took no time
 };
 
 class Page final : public Display, public InputSource, public Observer {

@@ -1,4 +1,4 @@
-#include "frontends/sdl/present_pacing.h"
+#include "frontends/common/present_pacing.h"
 
 namespace velquint {
 namespace {

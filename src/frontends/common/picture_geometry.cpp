@@ -1,4 +1,4 @@
-#include "frontends/sdl/picture_geometry.h"
+#include "frontends/common/picture_geometry.h"
 
 #include <algorithm>
 
