@@ -28,17 +28,17 @@ void PresentRain(benchmark::State& state) {
     Pc pc;
     RainScene rain(pc);
     for (int i = 0; i < 1500; ++i) rain.Pass();  // the drops spread over the screen
-    SurfacePresenter presenter(kTextPicturePixels);
+    SurfacePresenter presenter(window, kTextPicturePixels);
     // As the window does in mode 13h: the Screen itself is the picture.
     const PictureSize size{kScreenWidth, kScreenHeight};
     const std::span<const std::uint8_t> pixels = pc.vga.screen;
-    presenter.Present(window, pixels, size, pc.vga.dac.entries, true);
+    presenter.Present(pixels, size, pc.vga.dac.entries, true);
     double areas = 0;
     for (auto _ : state) {
       state.PauseTiming();
       for (int i = 0; i < kPassesPerPicture; ++i) rain.Pass();
       state.ResumeTiming();
-      benchmark::DoNotOptimize(presenter.Present(window, pixels, size, pc.vga.dac.entries, false));
+      benchmark::DoNotOptimize(presenter.Present(pixels, size, pc.vga.dac.entries, false));
       areas += static_cast<double>(presenter.HandedOverAreas());
     }
     state.counters["areas"] = areas / static_cast<double>(state.iterations());

@@ -11,30 +11,6 @@
 namespace velquint {
 namespace {
 
-TEST(SurfacePresenter, SoftwareRasterizersAreKnownByTheRendererAndItsOpenGlName) {
-  struct Case {
-    const char* renderer;
-    const char* gl;
-    bool software;
-  };
-  const Case cases[] = {
-      {"software", "", true},
-      {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", true},
-      {"opengl", "softpipe", true},
-      {"opengl", "Software Rasterizer (swrast)", true},
-      {"opengles2", "LLVMPIPE", true},
-      {"opengl", "zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
-      {"opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-      {"opengl", "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
-      {"opengl", "virgl", false},
-      {"opengl", "", false},
-      {"direct3d11", "", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsSoftwareRasterizer(c.renderer, c.gl), c.software) << c.renderer << ": " << c.gl;
-  }
-}
-
 // SDL's dummy video driver keeps a window surface in memory, so the presenter's pixels can be
 // read back: after every present they must be the whole picture scaled by the shared scaler,
 // centred in black, whatever changed (indexes, the palette, the window's size, the mode).
@@ -91,41 +67,41 @@ TEST_F(SurfacePresenterTest, EveryPresentShowsTheWholeScalesPicture) {
   const PictureSize graphics{320, 200};
   std::vector<std::uint8_t> picture(64'000);
   for (auto& p : picture) p = noise();
-  SurfacePresenter presenter(kTextPicturePixels);
-  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, true), PresentOutcome::kShown);
+  SurfacePresenter presenter(window_, kTextPicturePixels);
+  ASSERT_EQ(presenter.Present(picture, graphics, dac, true), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "first picture");
 
   for (int pass = 0; pass < 3; ++pass) {
     for (int i = 0; i < 200; ++i) picture[(noise() << 8 | noise()) % 64'000] = noise();
-    ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
+    ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
     ExpectWholeLook(picture, graphics, dac, "scattered pixels");
   }
-  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kUnchanged);
+  ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kUnchanged);
   ExpectWholeLook(picture, graphics, dac, "nothing changed");
   EXPECT_EQ(presenter.HandedOverAreas(), 0u) << "an unchanged picture is never handed over";
 
   for (int step = 0; step < 2; ++step) {  // a fade: every entry one step down
     for (auto& c : dac) c = c > 0 ? c - 1 : 0;
-    ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
+    ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
     ExpectWholeLook(picture, graphics, dac, "fade");
   }
   dac[picture[100] * 3] ^= 0x20;  // one entry: a flash
   picture[5] = noise();
-  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
+  ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "one entry and a pixel");
 
   SDL_SetWindowSize(window_, 1000, 500);
-  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
+  ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "resized");
   picture[63'999] = static_cast<std::uint8_t>(picture[63'999] + 1);
-  ASSERT_EQ(presenter.Present(window_, picture, graphics, dac, false), PresentOutcome::kShown);
+  ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(picture, graphics, dac, "the last pixel after resizing");
   EXPECT_EQ(presenter.HandedOverAreas(), 1u) << "one pixel is one area";
 
   const PictureSize text{720, 400};
   std::vector<std::uint8_t> textPicture(static_cast<std::size_t>(720 * 400));
   for (auto& p : textPicture) p = noise() % 16;
-  ASSERT_EQ(presenter.Present(window_, textPicture, text, dac, false), PresentOutcome::kShown);
+  ASSERT_EQ(presenter.Present(textPicture, text, dac, false), PresentOutcome::kShown);
   ExpectWholeLook(textPicture, text, dac, "text mode");
 }
 

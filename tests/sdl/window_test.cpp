@@ -25,6 +25,7 @@
 #include "assets/app_icon.h"
 #include "frontends/common/version.h"
 #include "frontends/sdl/display_check.h"
+#include "frontends/sdl/renderer_probe.h"
 #include "support/close_request.h"
 #include "support/process.h"
 #include "support/screen_saver.h"

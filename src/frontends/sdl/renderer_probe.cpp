@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +18,18 @@ namespace {
 constexpr char kProbeVariable[] = "VELQUINT_RENDERER_PROBE";
 constexpr auto kProbeTimeLimit = std::chrono::seconds(5);
 constexpr auto kReadStep = std::chrono::milliseconds(2);
+constexpr std::string_view kSoftwareRasterizers[] = {"llvmpipe", "softpipe", "swrast"};
 
 }  // namespace
+
+bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view glRenderer) {
+  if (rendererName == "software") return true;
+  std::string lower(glRenderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::any_of(std::begin(kSoftwareRasterizers), std::end(kSoftwareRasterizers),
+                     [&](std::string_view name) { return lower.find(name) != std::string::npos; });
+}
 
 std::string GlRendererName() {
   if (!SDL_GL_GetCurrentContext()) return {};

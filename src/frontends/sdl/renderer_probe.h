@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velquint {
 
@@ -14,6 +15,10 @@ struct RendererNames {
   std::string renderer;  // SDL's name: "opengl", "opengles2", "software", ...
   std::string gl;        // OpenGL's renderer string; empty for others
 };
+
+// Whether a renderer draws on the CPU: SDL's "software" one, or OpenGL whose renderer string
+// names Mesa's llvmpipe, softpipe or swrast (every VM, remote desktop and GPU-less machine).
+bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view glRenderer);
 
 // The current OpenGL context's renderer string (a renderer made with OpenGL leaves its context
 // current); empty without one.

@@ -1,42 +1,26 @@
 #include "frontends/sdl/surface_presenter.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string>
 
 #include "frontends/common/frame_picture.h"
 #include "frontends/sdl/changed_areas.h"
 
 namespace velquint {
-namespace {
-
-constexpr std::string_view kSoftwareRasterizers[] = {"llvmpipe", "softpipe", "swrast"};
-
-}  // namespace
-
-bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view glRenderer) {
-  if (rendererName == "software") return true;
-  std::string lower(glRenderer);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return std::any_of(std::begin(kSoftwareRasterizers), std::end(kSoftwareRasterizers),
-                     [&](std::string_view name) { return lower.find(name) != std::string::npos; });
-}
-
 bool IsScalerFormat(const SDL_PixelFormat& format) {
   return format.BytesPerPixel == 4 && format.Rmask == 0xFF0000u && format.Gmask == 0xFF00u &&
          format.Bmask == 0xFFu;
 }
 
-SurfacePresenter::SurfacePresenter(std::size_t maxPixels)
-    : shown_(maxPixels), colours_(maxPixels), recoloured_(maxPixels) {
+SurfacePresenter::SurfacePresenter(SDL_Window* window, std::size_t maxPixels)
+    : window_(window), shown_(maxPixels), colours_(maxPixels), recoloured_(maxPixels) {
   // A rain pass changes a few hundred places; a fade every pixel, in one area.
   changed_.reserve(1024);
   updates_.reserve(1024);
 }
 
-PresentOutcome SurfacePresenter::Present(SDL_Window* window, std::span<const std::uint8_t> picture,
-                                         PictureSize size, const PaletteBuffer& dac, bool whole) {
+PresentOutcome SurfacePresenter::Present(std::span<const std::uint8_t> picture, PictureSize size,
+                                         const PaletteBuffer& dac, bool whole) {
+  SDL_Window* window = window_;
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || !IsScalerFormat(*surface->format)) return PresentOutcome::kFailed;
   const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);

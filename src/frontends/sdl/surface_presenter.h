@@ -9,41 +9,33 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "frontends/common/picture_geometry.h"
 #include "frontends/common/sharp_scaler.h"
+#include "frontends/sdl/presenter.h"
 #include "pc/vga.h"
 
 namespace velquint {
 
-// Whether a renderer draws on the CPU: SDL's "software" one, or OpenGL whose renderer string
-// names Mesa's llvmpipe, softpipe or swrast (every VM, remote desktop and GPU-less machine).
-bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view glRenderer);
-
 // Whether a surface holds pixels as the scaler writes them (0xRRGGBB in 32 bits).
 bool IsScalerFormat(const SDL_PixelFormat& format);
 
-// What a present did: failed, found the picture as it was shown (nothing handed over), or
-// handed over what changed.
-enum class PresentOutcome { kFailed, kUnchanged, kShown };
-
-class SurfacePresenter {
+class SurfacePresenter final : public Presenter {
  public:
-  // `maxPixels`: the most pixels a picture can have.
-  explicit SurfacePresenter(std::size_t maxPixels);
+  // Shows in `window`'s surface; `maxPixels`: the most pixels a picture can have.
+  SurfacePresenter(SDL_Window* window, std::size_t maxPixels);
 
-  // Shows `picture` (DAC indexes, `size`) through `dac` in the window's surface. `whole` starts
-  // afresh (the letterbox cleared, every pixel scaled), as after the window's size or mode
-  // changed; otherwise only what differs from the last picture is scaled and handed over.
-  // kFailed when SDL gives no surface of the scaler's format.
-  PresentOutcome Present(SDL_Window* window, std::span<const std::uint8_t> picture,
-                         PictureSize size, const PaletteBuffer& dac, bool whole);
+  // `whole` clears the letterbox and scales every pixel; otherwise only what differs from the
+  // last picture is scaled and handed over. kFailed when SDL gives no surface of the scaler's
+  // format.
+  PresentOutcome Present(std::span<const std::uint8_t> picture, PictureSize size,
+                         const PaletteBuffer& dac, bool whole) override;
   // How many rectangles the last present handed over.
   std::size_t HandedOverAreas() const { return updates_.size(); }
 
  private:
+  SDL_Window* window_;
   std::optional<SharpScaler> scaler_;
   PictureSize surfaceSize_{};
   // The picture shown, as DAC indexes with its DAC and as colours; `recoloured_` takes the

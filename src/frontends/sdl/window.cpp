@@ -19,23 +19,12 @@
 #include "frontends/sdl/display_check.h"
 #include "frontends/sdl/key_mapping.h"
 #include "frontends/sdl/pictures_folder.h"
+#include "frontends/sdl/renderer_presenter.h"
 #include "frontends/sdl/renderer_probe.h"
+#include "frontends/sdl/surface_presenter.h"
 
 namespace velquint {
 namespace {
-
-// Keeps `texture` at `size`, making it anew when the size changes; false when SDL cannot.
-bool FitTexture(SDL_Renderer* renderer, SdlTextureHandle& texture, PictureSize& textureSize,
-                PictureSize size, int access, SDL_ScaleMode scaleMode) {
-  if (texture && textureSize == size) return true;
-  texture.reset();
-  texture.reset(
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, size.width, size.height));
-  if (!texture) return false;
-  SDL_SetTextureScaleMode(texture.get(), scaleMode);
-  textureSize = size;
-  return true;
-}
 
 // The icon the desktop's menus show, made from the logo; without it the window keeps SDL's.
 void SetWindowIcon(SDL_Window* window) {
@@ -124,7 +113,7 @@ void SdlWindow::Open() {
   // The demo is watched, not worked at: the screen stays awake while it runs (allowed again
   // while its credits linger or it is held).
   AllowScreenSaver(window_.get(), false);
-  ChooseScaling();
+  presenter_ = ChooseScaling();
   SDL_DisplayMode mode{};
   framePeriod_ =
       RefreshPeriod(SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 ? mode.refresh_rate : 0);
@@ -134,7 +123,7 @@ void SdlWindow::Open() {
 // The GPU scales where there is one; where the renderer would draw on the CPU anyway, the
 // picture is scaled on the CPU and only what changed is handed over. VELQUINT_SCALING=cpu or gpu
 // chooses for measuring and troubleshooting.
-void SdlWindow::ChooseScaling() {
+std::unique_ptr<Presenter> SdlWindow::ChooseScaling() {
   const char* asked = std::getenv("VELQUINT_SCALING");
   const std::string_view scaling = asked ? asked : "";
   bool onCpu = scaling == "cpu";
@@ -143,35 +132,28 @@ void SdlWindow::ChooseScaling() {
     const auto names = ProbeRenderer();
     onCpu = names && IsSoftwareRasterizer(names->renderer, names->gl);
   }
-  if (!onCpu) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, kWindowRendererFlags));
-  if (renderer_ && scaling.empty()) {
+  SdlRendererHandle renderer;
+  if (!onCpu) renderer.reset(SDL_CreateRenderer(window_.get(), -1, kWindowRendererFlags));
+  if (renderer && scaling.empty()) {
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
-    if (IsSoftwareRasterizer(info.name, GlRendererName())) renderer_.reset();
+    SDL_GetRendererInfo(renderer.get(), &info);
+    if (IsSoftwareRasterizer(info.name, GlRendererName())) renderer.reset();
   }
-  if (!renderer_) {
+  if (!renderer) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface && IsScalerFormat(*surface->format)) {
-      surface_.emplace(kTextPicturePixels);
-      return;
+      return std::make_unique<SurfacePresenter>(window_.get(), kTextPicturePixels);
     }
     std::cerr << "velquint: no accelerated renderer (" << SDL_GetError()
               << "); using SDL's software renderer\n";
-    renderer_.reset(
+    renderer.reset(
         SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
   }
-  if (!renderer_) {
+  if (!renderer) {
     std::cerr << "velquint: cannot draw in the window: " << SDL_GetError() << '\n';
     Exit(pc_, kNoDisplayExitCode);
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_.get(), &info);
-  maxTextureSize_ = {info.max_texture_width, info.max_texture_height};
-  SDL_DisplayMode desktop{};
-  if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &desktop) ==
-      0) {
-    displaySize_ = {desktop.w, desktop.h};
-  }
+  return std::make_unique<RendererPresenter>(window_.get(), std::move(renderer));
 }
 
 PcTime SdlWindow::NextFrameAt(PcTime /*now*/) const {
@@ -190,71 +172,22 @@ void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
   nextFrameAt_ = NextPresentTarget(nextFrameAt_, at, framePeriod_);
 }
 
-bool SdlWindow::Upload() {
-  const FramePicture& picture = shown_.picture();
-  const PictureSize size{picture.width, picture.height};
-  if (!FitTexture(renderer_.get(), source_, sourceSize_, size, SDL_TEXTUREACCESS_STREAMING,
-                  SDL_ScaleModeNearest)) {
-    return false;
-  }
-  void* texels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(source_.get(), nullptr, &texels, &pitch) != 0) return false;
-  const auto pitchPixels = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
-  ColourPicture(
-      picture, shown_.dac(), PixelLayout::kArgb,
-      {static_cast<std::uint32_t*>(texels), pitchPixels * static_cast<std::size_t>(size.height)},
-      pitchPixels);
-  SDL_UnlockTexture(source_.get());
-  return true;
-}
-
 bool SdlWindow::Present(const Vga& vga, PcTime at) {
   if (!window_) return false;
   if (redraw_) shown_.Invalidate();
   if (!shown_.Update(vga, RefreshesAt(at))) return true;
-  if (!(surface_ ? PresentOnSurface() : PresentWithRenderer())) {
+  const FramePicture& picture = shown_.picture();
+  const PresentOutcome outcome =
+      presenter_->Present(std::span(picture.pixels)
+                              .first(static_cast<std::size_t>(picture.width) *
+                                     static_cast<std::size_t>(picture.height)),
+                          {picture.width, picture.height}, shown_.dac(), redraw_);
+  if (outcome == PresentOutcome::kFailed) {
     shown_.Invalidate();  // tried again at the next present
     return false;
   }
-  redraw_ = false;
-  return true;
-}
-
-bool SdlWindow::PresentOnSurface() {
-  const FramePicture& picture = shown_.picture();
-  const PresentOutcome outcome =
-      surface_->Present(window_.get(),
-                        std::span(picture.pixels)
-                            .first(static_cast<std::size_t>(picture.width) *
-                                   static_cast<std::size_t>(picture.height)),
-                        {picture.width, picture.height}, shown_.dac(), redraw_);
   if (outcome == PresentOutcome::kShown) ++presentCount_;
-  return outcome != PresentOutcome::kFailed;
-}
-
-bool SdlWindow::PresentWithRenderer() {
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
-  const PictureRect rect = AspectRect({outputWidth, outputHeight});
-  if (!Upload()) return false;
-  const PictureSize scaled =
-      GpuPrescaleSize(sourceSize_, {rect.width, rect.height}, displaySize_, maxTextureSize_);
-  if (!FitTexture(renderer_.get(), prescaled_, prescaledSize_, scaled, SDL_TEXTUREACCESS_TARGET,
-                  SDL_ScaleModeLinear)) {
-    return false;
-  }
-  SDL_Renderer* renderer = renderer_.get();
-  SDL_SetRenderTarget(renderer, prescaled_.get());
-  SDL_RenderCopy(renderer, source_.get(), nullptr, nullptr);
-  SDL_SetRenderTarget(renderer, nullptr);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-  SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
-  SDL_RenderPresent(renderer);
-  ++presentCount_;
+  redraw_ = false;
   return true;
 }
 

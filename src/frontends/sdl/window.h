@@ -17,7 +17,7 @@
 #include "frontends/common/present_pacing.h"
 #include "frontends/common/shown_picture.h"
 #include "frontends/sdl/console_input.h"
-#include "frontends/sdl/surface_presenter.h"
+#include "frontends/sdl/presenter.h"
 #include "frontends/sdl/window_settings.h"
 #include "pc/frontend.h"
 #include "pc/pc.h"
@@ -34,16 +34,6 @@ inline constexpr int kLastScreenshotNumber = 9999;
 inline constexpr PcTime kInputPollInterval = Milliseconds(10);
 // The window's own icon: one size, which the window manager scales for its task bar.
 inline constexpr int kWindowIconSize = 64;
-
-// Owners of SDL's handles: each is destroyed with its own SDL call.
-struct SdlDestroy {
-  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-using SdlWindowHandle = std::unique_ptr<SDL_Window, SdlDestroy>;
-using SdlRendererHandle = std::unique_ptr<SDL_Renderer, SdlDestroy>;
-using SdlTextureHandle = std::unique_ptr<SDL_Texture, SdlDestroy>;
 
 // What a window event means for the program.
 enum class WindowEvent { kNone, kKey, kClick, kClose };
@@ -82,9 +72,7 @@ class SdlWindow final : public Display, public InputSource {
 
  private:
   void Open();
-  void ChooseScaling();
-  bool PresentWithRenderer();
-  bool PresentOnSurface();
+  std::unique_ptr<Presenter> ChooseScaling();
   WindowEvent Handle(const SDL_Event& event, PcTime now);
   WindowEvent HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
@@ -99,7 +87,6 @@ class SdlWindow final : public Display, public InputSource {
   void SetBaseTitle(const char* title);
   void ShowTitleFor(const std::string& title, Uint32 ms);
   void RestoreTitleWhenDue();
-  bool Upload();
 
   Pc& pc_;
   WindowSettings settings_;
@@ -111,17 +98,9 @@ class SdlWindow final : public Display, public InputSource {
   Uint64 titleRestoreAt_ = 0;  // SDL_GetTicks64() at which a screenshot's title goes; 0: none
   RedirectedInput stdinInput_;
   bool endRequested_ = false;
-  // In this order, so that the textures go before their renderer and it before its window.
+  // In this order, so that the presenter (with its renderer) goes before its window.
   SdlWindowHandle window_;
-  SdlRendererHandle renderer_;
-  SdlTextureHandle source_;
-  SdlTextureHandle prescaled_;
-  // Scaling on the CPU into the window surface, where the renderer would be a software one.
-  std::optional<SurfacePresenter> surface_;
-  PictureSize sourceSize_{};
-  PictureSize prescaledSize_{};
-  PictureSize maxTextureSize_{};
-  PictureSize displaySize_{};
+  std::unique_ptr<Presenter> presenter_;
   PcTime framePeriod_ = RefreshPeriod(0);
   PcTime nextFrameAt_ = kNever;
   PcTime nextPumpAt_{};
