@@ -377,10 +377,12 @@ void SdlWindow::RestoreTitleWhenDue() {
 }
 
 void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
-  RenderFramePicture(vga, RefreshesAt(at), picture_);
-  const PictureSize size{picture_.width, picture_.height};
+  // Made for the screenshot only, so the window holds no second picture for it.
+  const auto picture = std::make_unique<FramePicture>();
+  RenderFramePicture(vga, RefreshesAt(at), *picture);
+  const PictureSize size{picture->width, picture->height};
   std::vector<std::uint32_t> rgb(static_cast<std::size_t>(size.width * size.height));
-  ColourPicture(picture_, vga.dac.entries, PixelLayout::kRgb, rgb,
+  ColourPicture(*picture, vga.dac.entries, PixelLayout::kRgb, rgb,
                 static_cast<std::size_t>(size.width));
   std::vector<std::uint32_t> scaled(
       static_cast<std::size_t>(kScreenshotSize.width * kScreenshotSize.height));

@@ -107,8 +107,6 @@ class SdlWindow final : public Display, public InputSource {
   bool redraw_ = true;
   // The picture last shown, so an unchanged one is not presented again.
   ShownPicture shown_;
-  // A screenshot's rendering.
-  FramePicture picture_{};
   int screenshotNumber_ = 0;
   std::uint64_t presentCount_ = 0;
 };
