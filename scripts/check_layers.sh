@@ -3,9 +3,10 @@
 # ends see libxmp, demo/effects/assets/pc stay below the folders that use them, and a front end
 # uses no other front end, only frontends/common. Case is ignored, as in the file systems of
 # Windows and macOS an include of "frontends/SDL/window.h" finds the same file.
+#   check_layers.sh [SRC_DIR]   (the project's src/ unless given)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root/src"
+cd "${1:-$root/src}" || exit 2
 status=0
 check() {  # folder, forbidden include pattern, why
   local hits
