@@ -135,7 +135,7 @@ TEST(VideoEncoder, FfmpegGetsEveryFrameAndTheMusicThenTagsTheFile) {
     std::copy_n(raw.begin() + 1, kPaletteBytes, dac.begin());
     FramePicture picture{.width = kScreenWidth, .height = kScreenHeight};
     std::copy_n(raw.begin() + 1 + kPaletteBytes, kScreenBytes, picture.pixels.begin());
-    const std::span<const std::uint8_t> expected = pictures.Make(picture, dac);
+    const std::span<const std::uint8_t> expected = pictures.Make(picture, dac, true);
     ASSERT_EQ(expected.size(), kFrameBytes);
     ASSERT_TRUE(std::equal(expected.begin(), expected.end(),
                            reinterpret_cast<const std::uint8_t*>(video.data() + k * kFrameBytes)))
