@@ -101,25 +101,55 @@ bool VideoEncoder::Start(const VideoSettings& settings, WriteFailure& failure) {
   return true;
 }
 
+std::span<const std::uint8_t> VideoEncoder::NextVideo(std::span<const std::uint8_t> frame,
+                                                      std::size_t frameSent) const {
+  if (!held_.empty()) return std::span(held_.front()).subspan(heldSent_);
+  return frame.subspan(frameSent);
+}
+
+bool VideoEncoder::WriteVideo(std::span<const std::uint8_t> video, std::size_t& frameSent) {
+  const ssize_t n = write(videoFd_, video.data(), video.size());
+  if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+  const auto written = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+  videoWritten_ += written;
+  if (held_.empty()) {
+    frameSent += written;
+    return true;
+  }
+  heldSent_ += written;
+  if (heldSent_ == held_.front().size()) {
+    held_.pop_front();
+    heldSent_ = 0;
+  }
+  return true;
+}
+
+bool VideoEncoder::WriteMusic() {
+  const ssize_t n =
+      write(audioFd_, audioPending_.data() + audioSent_, audioPending_.size() - audioSent_);
+  if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+  audioSent_ += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+  return true;
+}
+
+void VideoEncoder::DropSentMusic() {
+  if (audioSent_ <= kPipeBytes) return;
+  audioPending_.erase(audioPending_.begin(),
+                      audioPending_.begin() + static_cast<std::ptrdiff_t>(audioSent_));
+  audioSent_ = 0;
+}
+
 bool VideoEncoder::Pump(std::span<const std::uint8_t> frame, Until until) {
   std::size_t frameSent = 0;
   for (;;) {
     // The frames held at the start go first, in order.
-    const std::uint8_t* video = nullptr;
-    std::size_t videoLeft = 0;
-    if (!held_.empty()) {
-      video = held_.front().data() + heldSent_;
-      videoLeft = held_.front().size() - heldSent_;
-    } else {
-      video = frame.data() + frameSent;
-      videoLeft = frame.size() - frameSent;
-    }
+    const std::span<const std::uint8_t> video = NextVideo(frame, frameSent);
     const std::size_t audioLeft = audioPending_.size() - audioSent_;
     const bool done = (until == Until::kFewHeld && held_.size() <= mostHeld_ / 2) ||
-                      (until == Until::kFrameSent && videoLeft == 0) ||
-                      (until == Until::kAllSent && videoLeft == 0 && audioLeft == 0);
-    if (done || (videoLeft == 0 && audioLeft == 0)) break;
-    pollfd fds[3] = {{videoFd_, static_cast<short>(videoLeft > 0 ? POLLOUT : 0), 0},
+                      (until == Until::kFrameSent && video.empty()) ||
+                      (until == Until::kAllSent && video.empty() && audioLeft == 0);
+    if (done || (video.empty() && audioLeft == 0)) break;
+    pollfd fds[3] = {{videoFd_, static_cast<short>(video.empty() ? 0 : POLLOUT), 0},
                      {audioFd_, static_cast<short>(audioLeft > 0 ? POLLOUT : 0), 0},
                      {messagesFd_, POLLIN, 0}};
     const int ready = poll(fds, 3, until == Until::kNothingWritable ? 0 : kStuckMs);
@@ -130,33 +160,10 @@ bool VideoEncoder::Pump(std::span<const std::uint8_t> frame, Until until) {
     // before it ends, so it is stopped at once.
     if (fds[2].revents != 0 && ForwardMessages()) return Broken();
     if (((fds[0].revents | fds[1].revents) & (POLLERR | POLLHUP)) != 0) return Broken();
-    if ((fds[0].revents & POLLOUT) != 0) {
-      const ssize_t n = write(videoFd_, video, videoLeft);
-      if (n < 0 && errno != EAGAIN && errno != EINTR) return Broken();
-      const auto written = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
-      videoWritten_ += written;
-      if (!held_.empty()) {
-        heldSent_ += written;
-        if (heldSent_ == held_.front().size()) {
-          held_.pop_front();
-          heldSent_ = 0;
-        }
-      } else {
-        frameSent += written;
-      }
-    }
-    if ((fds[1].revents & POLLOUT) != 0) {
-      const ssize_t n = write(audioFd_, audioPending_.data() + audioSent_, audioLeft);
-      if (n < 0 && errno != EAGAIN && errno != EINTR) return Broken();
-      audioSent_ += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
-    }
+    if ((fds[0].revents & POLLOUT) != 0 && !WriteVideo(video, frameSent)) return Broken();
+    if ((fds[1].revents & POLLOUT) != 0 && !WriteMusic()) return Broken();
   }
-  // What ffmpeg has taken is dropped now and then, not at every write.
-  if (audioSent_ > kPipeBytes) {
-    audioPending_.erase(audioPending_.begin(),
-                        audioPending_.begin() + static_cast<std::ptrdiff_t>(audioSent_));
-    audioSent_ = 0;
-  }
+  DropSentMusic();
   return true;
 }
 
@@ -203,13 +210,12 @@ bool VideoEncoder::Finish(const std::vector<VideoChapter>& chapters, std::int64_
   close(videoFd_);
   close(audioFd_);
   videoFd_ = audioFd_ = -1;
-  // Its last words until it ends.
+  // Its last words until it ends (its end of the pipe closed: readable with nothing to say).
   pollfd messages{messagesFd_, POLLIN, 0};
-  while (poll(&messages, 1, kStuckMs) > 0 || errno == EINTR) {
-    char text[4096];
-    const ssize_t n = read(messagesFd_, text, sizeof text);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
-    if (n > 0 && write(STDERR_FILENO, text, static_cast<std::size_t>(n)) < 0) break;
+  for (;;) {
+    const int ready = poll(&messages, 1, kStuckMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !ForwardMessages()) break;
   }
   if (!Wait()) return Broken();
   return TagAndName(chapters, endMs);

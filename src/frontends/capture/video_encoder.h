@@ -127,6 +127,14 @@ class VideoEncoder {
   enum class Until { kNothingWritable, kFewHeld, kFrameSent, kAllSent };
   // The held frames, then `frame`, and the music, to both pipes as they take them, until `until`.
   bool Pump(std::span<const std::uint8_t> frame, Until until);
+  // The video's bytes that go next: the first held frame's rest, else `frame` past `frameSent`.
+  std::span<const std::uint8_t> NextVideo(std::span<const std::uint8_t> frame,
+                                          std::size_t frameSent) const;
+  // One write of each pipe that poll found ready; false when ffmpeg is gone.
+  bool WriteVideo(std::span<const std::uint8_t> video, std::size_t& frameSent);
+  bool WriteMusic();
+  // What ffmpeg has taken of the music is dropped now and then, not at every write.
+  void DropSentMusic();
   // Copies what ffmpeg said to standard error; true when it said anything.
   bool ForwardMessages();
 

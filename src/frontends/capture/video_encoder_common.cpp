@@ -47,7 +47,8 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::stri
   };
   if (s.lossless) {
     // H.264's lossless RGB (4:4:4, qp 0) keeps the pixels exactly; FLAC the samples.
-    add({"-vf", aspect, "-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0", "-c:a", "flac"});
+    add({"-vf", aspect, "-c:v", "libx264rgb", "-preset", kDefaultPreset, "-qp", "0", "-c:a",
+         "flac"});
   } else {
     // H.264 in the colours players expect of HD video: BT.709, limited range, 4:2:0, as the
     // planes were made.
