@@ -141,12 +141,76 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndEndWithCode0) {
             "  --count N                   how many\n"
             "  --name TEXT                 what to call it\n"
             "  --log FILE                  where to write\n"
-            "  --help                      show this help and exit\n"
+            "  --help                      show this help and exit (-h and -? too)\n"
             "  --version                   show the version and exit\n");
   const Outcome version = Parse({"--vers"});
   EXPECT_EQ(version.parsed.exitCode, 0);
   EXPECT_EQ(version.out, "velquint-try 9.8.7\n");
   EXPECT_EQ(version.err, "");
+}
+
+// The short ways Windows and Linux people ask for the help: alone, they are --help; in a
+// cluster or after "--" they are what they would be otherwise.
+TEST(CommandLine, ShortHelpIsTheHelp) {
+  const std::string usage = Parse({"--help"}).out;
+  struct Case {
+    std::vector<std::string_view> args;
+    int exitCode;
+    bool help;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"-h"},             0,              true},
+      {{"-?"},             0,              true},
+      {{"in", "-h"},       0,              true},
+      {{"--count", "x", "-h"}, kUsageExitCode, false},
+      {{"-hx", "in"},      kUsageExitCode, false},
+      {{"--", "-h"},       -1,             false},
+#if defined(_WIN32)
+      {{"/?"},             0,              true},
+#else
+      {{"/?"},             -1,             false},
+#endif
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const Outcome o = Parse(c.args);
+    const std::string args = ::testing::PrintToString(c.args);
+    EXPECT_EQ(o.parsed.exitCode.value_or(-1), c.exitCode) << args;
+    EXPECT_EQ(o.out == usage, c.help) << args;
+  }
+}
+
+// Every line of the usage fits a console of 80 columns, long help broken between words and
+// carried on under the help column; lines that fit are left as they are.
+TEST(CommandLine, UsageFitsEightyColumns) {
+  const std::vector<CommandLineOption> table = {
+      {"key-after-passes", "N",
+       "press a key before the key check of rain pass N, which is a long way to say it",
+       [](std::string_view) { return true; }},
+      {"a-name-too-long-for-the-column", "VALUE", "still fits",
+       [](std::string_view) { return true; }},
+  };
+  constexpr CommandLineProgram kWordy{
+      .name = "velquint-try",
+      .synopsis = "[OPTION]...",
+      .summary =
+          "Runs the demo on a virtual clock, much faster than real time, and records it "
+          "in DIR.\n  F11   kept as it is",
+      .version = "1",
+  };
+  const std::string text = UsageText(kWordy, table);
+  EXPECT_EQ(text,
+            "usage: velquint-try [OPTION]...\n"
+            "Runs the demo on a virtual clock, much faster than real time, and records it in\n"
+            "DIR.\n"
+            "  F11   kept as it is\n"
+            "\n"
+            "  --key-after-passes N        press a key before the key check of rain pass N,\n"
+            "                              which is a long way to say it\n"
+            "  --a-name-too-long-for-the-column VALUE still fits\n"
+            "  --help                      show this help and exit (-h and -? too)\n"
+            "  --version                   show the version and exit\n");
 }
 
 TEST(CommandLine, WholeNumbersAreDigitsAndNothingElse) {

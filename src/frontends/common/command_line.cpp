@@ -1,6 +1,7 @@
 #include "frontends/common/command_line.h"
 
 #include <algorithm>
+#include <array>
 #include <ostream>
 #include <sstream>
 
@@ -10,6 +11,13 @@ namespace {
 constexpr std::string_view kHelpName = "help";
 constexpr std::string_view kVersionName = "version";
 constexpr std::size_t kHelpColumn = 30;
+// The usage fits a console of 80 columns: a line of all 80 would leave an empty one after it.
+constexpr std::size_t kUsageWidth = 79;
+// The short ways to ask for the help that Windows and Linux people type.
+constexpr std::array<std::string_view, 2> kShortHelp = {"-h", "-?"};
+#if defined(_WIN32)
+constexpr std::string_view kWindowsHelp = "/?";
+#endif
 
 std::string Label(std::string_view name, std::string_view value) {
   // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "--" + string.
@@ -20,10 +28,45 @@ std::string Label(std::string_view name, std::string_view value) {
   return label;
 }
 
+// `words` from column `used` on, broken between words into lines of kUsageWidth at most, each
+// further line indented to `indent`; words that fit are written as they are.
+void WrappedLine(std::ostream& text, std::string_view words, std::size_t used, std::size_t indent) {
+  if (used + words.size() <= kUsageWidth) {
+    text << words << '\n';
+    return;
+  }
+  const std::size_t start = used;
+  while (!words.empty()) {
+    const std::size_t space = words.find(' ');
+    const std::string_view word = words.substr(0, space);
+    if (used > start && used + 1 + word.size() > kUsageWidth) {
+      text << '\n' << std::string(indent, ' ');
+      used = indent;
+    } else if (used > start) {
+      text << ' ';
+      ++used;
+    }
+    text << word;
+    used += word.size();
+    words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+  }
+  text << '\n';
+}
+
 void OptionLine(std::ostream& text, std::string_view label, std::string_view help) {
   text << "  " << label;
-  const std::size_t used = 2 + label.size();
-  text << std::string(used < kHelpColumn ? kHelpColumn - used : 1, ' ') << help << '\n';
+  std::size_t used = 2 + label.size();
+  const std::size_t gap = used < kHelpColumn ? kHelpColumn - used : 1;
+  text << std::string(gap, ' ');
+  used += gap;
+  WrappedLine(text, help, used, kHelpColumn);
+}
+
+bool AsksForHelp(std::string_view arg) {
+#if defined(_WIN32)
+  if (arg == kWindowsHelp) return true;
+#endif
+  return std::find(kShortHelp.begin(), kShortHelp.end(), arg) != kShortHelp.end();
 }
 
 // The option "--given" names: the one spelt so, or the only one it begins. Null when it is
@@ -52,11 +95,16 @@ std::string UsageText(const CommandLineProgram& program,
                       std::span<const CommandLineOption> options) {
   std::ostringstream text;
   text << "usage: " << program.name << ' ' << program.synopsis << '\n';
-  if (!program.summary.empty()) text << program.summary << '\n';
+  // The summary's own lines as they are, those too long for the width broken between words.
+  for (std::string_view rest = program.summary; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    WrappedLine(text, rest.substr(0, end), 0, 0);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
   text << '\n';
   for (const auto& option : options)
     OptionLine(text, Label(option.name, option.value), option.help);
-  OptionLine(text, Label(kHelpName, {}), "show this help and exit");
+  OptionLine(text, Label(kHelpName, {}), "show this help and exit (-h and -? too)");
   OptionLine(text, Label(kVersionName, {}), "show the version and exit");
   return text.str();
 }
@@ -88,16 +136,18 @@ ParsedCommandLine ParseCommandLine(const CommandLineProgram& program,
                              args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       break;
     }
-    if (!arg.starts_with("-") || arg == "-") {
+    const bool help = AsksForHelp(arg);
+    if (!help && (!arg.starts_with("-") || arg == "-")) {
       parsed.operands.emplace_back(arg);
       continue;
     }
-    if (!arg.starts_with("--")) return fail("unknown option '-" + std::string(1, arg[1]) + "'");
+    if (!help && !arg.starts_with("--"))
+      return fail("unknown option '-" + std::string(1, arg[1]) + "'");
     const std::size_t equals = arg.find('=');
     const std::string_view given =
         arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
     bool ambiguous = false;
-    const CommandLineOption* option = Find(all, given, ambiguous);
+    const CommandLineOption* option = help ? &all[all.size() - 2] : Find(all, given, ambiguous);
     if (ambiguous) return fail("ambiguous option '--" + std::string(given) + "'");
     if (option == nullptr) return fail("unknown option '--" + std::string(given) + "'");
     const bool inlineValue = equals != std::string_view::npos;
