@@ -1,6 +1,7 @@
 // What every capture folder holds when the run has ended, however it ended: frames.txt names
-// exactly the frame files there are, each of them whole, the WAV header describes the bytes after
-// it, and the trace is whole lines ending with the exit (and the hold after it).
+// exactly the frame files there are, each of them whole (a PNG saying its pixels' shape), the
+// WAV header describes the bytes after it, and the trace is whole lines ending with the exit
+// (and the hold after it).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/png_aspect.h"
 #include "support/process.h"
 
 namespace velquint::testing {
@@ -62,6 +64,10 @@ inline std::size_t ExpectConsistentCapture(const std::filesystem::path& dir, int
             << raw << " is cut short";
       } else if (fs::exists(png)) {
         EXPECT_TRUE(PngDecodes(png)) << png << " does not decode";
+        // Shown at 4:3: mode 13h's pixels 5/6 as wide as high, the text mode's 20/27.
+        EXPECT_EQ(PngPixelsPerUnit(png),
+                  m[2] == "13" ? std::make_pair(6u, 5u) : std::make_pair(27u, 20u))
+            << png;
       } else {
         ADD_FAILURE() << "frames.txt names " << name << ", which is not there";
       }

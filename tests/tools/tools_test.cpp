@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontends/common/version.h"
+#include "support/png_aspect.h"
 #include "support/process.h"
 
 namespace velquint {
@@ -68,6 +69,21 @@ TEST(Tools, AFileThatCannotBeWrittenIsRefusedWithTheReason) {
     EXPECT_NE(run.err.find("cannot write no-such-folder/out: No such file or directory"),
               std::string::npos)
         << run.err;
+  }
+}
+
+TEST(Tools, ArtInTheGraphicsModesPixelsSaysTheirShapeAtAnyScale) {
+  const char* const lines[] = {"velquint-logo art.png 1", "velquint-logo art.png 3",
+                               "velquint-glyphs art.png", "velquint-glyphs --scale 2 art.png"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    ScratchFolder folder;
+    const std::string command(line);
+    const auto space = command.find(' ');
+    const auto run =
+        RunIn(folder.path(), Tool(command.substr(0, space).c_str()) + command.substr(space));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testing::PngPixelsPerUnit(folder.path() / "art.png"), std::make_pair(6u, 5u));
   }
 }
 

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!WriteIndexedPng(line.operands[0], width, height, pixels.data(), BuiltInScenePalette(),
-                       error)) {
+                       kGraphicsModePixels, error)) {
     std::cerr << "velquint-glyphs: " << error << "\n";
     return 1;
   }

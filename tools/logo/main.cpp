@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!WriteIndexedPng(parsed.operands[0], width, height, pixels.data(), BuiltInScenePalette(),
-                       error)) {
+                       kGraphicsModePixels, error)) {
     std::cerr << "velquint-logo: " << error << "\n";
     return 1;
   }

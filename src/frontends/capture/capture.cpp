@@ -313,8 +313,9 @@ class Capture final : public Display, public InputSource, public Observer {
     if (png) {
       const FramePicture& picture = Picture(vga, refresh);
       std::string error;
-      written = WriteIndexedPng(path, picture.width, picture.height, picture.pixels.data(),
-                                vga.dac.entries, error);
+      written =
+          WriteIndexedPng(path, picture.width, picture.height, picture.pixels.data(),
+                          vga.dac.entries, PixelAspectAt4x3(picture.width, picture.height), error);
       if (!written) failure_.Note(error);
     } else {
       written = WriteRaw(vga, path);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "frontends/common/platform.h"
@@ -33,11 +34,12 @@ std::string CannotWrite(const std::filesystem::path& path, int error) {
          (error != 0 ? ": " + std::string(std::strerror(error)) : "");
 }
 
-// Writes the header, an optional palette and the rows `row(y)` gives.
+// Writes the header, an optional palette, the pixel's shape when given and the rows `row(y)`
+// gives.
 bool WritePng(const std::filesystem::path& path, int width, int height, int colorType,
               const std::array<png_color, kPaletteEntries>* palette,
-              const std::function<const std::uint8_t*(int)>& row, std::string& error,
-              bool newFileOnly = false) {
+              std::optional<PixelAspect> aspect, const std::function<const std::uint8_t*(int)>& row,
+              std::string& error, bool newFileOnly = false) {
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(CreateFileForUpdate(path, newFileOnly));
   if (!file) {
@@ -64,6 +66,7 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
                colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (palette) png_set_PLTE(png, info, palette->data(), kPaletteEntries);
+  if (aspect) png_set_pHYs(png, info, aspect->across, aspect->down, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(row(y)));
   png_write_end(png, nullptr);
@@ -81,11 +84,12 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
 
 // 0xAARRGGBB pixels as RGB, or as RGBA when `alpha`.
 bool WritePackedPng(const std::filesystem::path& path, int width, int height,
-                    const std::uint32_t* pixels, bool alpha, bool newFileOnly, std::string& error) {
+                    const std::uint32_t* pixels, bool alpha, std::optional<PixelAspect> aspect,
+                    bool newFileOnly, std::string& error) {
   const int channels = alpha ? 4 : 3;
   std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * channels);
   return WritePng(
-      path, width, height, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, nullptr,
+      path, width, height, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, nullptr, aspect,
       [&](int y) {
         const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x) {
@@ -103,25 +107,26 @@ bool WritePackedPng(const std::filesystem::path& path, int width, int height,
 }  // namespace
 
 bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
-                     const std::uint8_t* indexes, const PaletteBuffer& dac, std::string& error) {
+                     const std::uint8_t* indexes, const PaletteBuffer& dac, PixelAspect aspect,
+                     std::string& error) {
   std::array<png_color, kPaletteEntries> palette{};
   for (int i = 0; i < kPaletteEntries; ++i) {
     palette[i] = {DacChannelTo8Bit(dac[i * 3]), DacChannelTo8Bit(dac[i * 3 + 1]),
                   DacChannelTo8Bit(dac[i * 3 + 2])};
   }
   return WritePng(
-      path, width, height, PNG_COLOR_TYPE_PALETTE, &palette,
+      path, width, height, PNG_COLOR_TYPE_PALETTE, &palette, aspect,
       [&](int y) { return indexes + static_cast<std::ptrdiff_t>(y) * width; }, error);
 }
 
 bool WriteRgbPng(const std::filesystem::path& path, int width, int height,
-                 const std::uint32_t* pixels, std::string& error) {
-  return WritePackedPng(path, width, height, pixels, false, true, error);
+                 const std::uint32_t* pixels, PixelAspect aspect, std::string& error) {
+  return WritePackedPng(path, width, height, pixels, false, aspect, true, error);
 }
 
 bool WriteArgbPng(const std::filesystem::path& path, int width, int height,
                   const std::uint32_t* pixels, std::string& error) {
-  return WritePackedPng(path, width, height, pixels, true, false, error);
+  return WritePackedPng(path, width, height, pixels, true, std::nullopt, false, error);
 }
 
 }  // namespace velquint

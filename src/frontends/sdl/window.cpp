@@ -397,7 +397,8 @@ void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
     std::error_code taken;
     if (std::filesystem::exists(path, taken) || taken) continue;
     // Made as a new file only: one that appeared meanwhile is skipped like the others.
-    if (WriteRgbPng(path, kScreenshotSize.width, kScreenshotSize.height, scaled.data(), error)) {
+    if (WriteRgbPng(path, kScreenshotSize.width, kScreenshotSize.height, scaled.data(),
+                    PixelAspectAt4x3(kScreenshotSize.width, kScreenshotSize.height), error)) {
       std::cerr << "velquint: saved the picture as " << path.string() << '\n';
       ShowTitleFor(std::string(kWindowTitle) + " - saved " + path.string(), kScreenshotTitleMs);
       redraw_ = true;
