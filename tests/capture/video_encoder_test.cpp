@@ -125,7 +125,7 @@ TEST(VideoEncoder, FfmpegGetsEveryFrameAndTheMusicThenTagsTheFile) {
   constexpr std::size_t kFrames = 105;
   constexpr std::size_t kFrameBytes = 320 * 240 * 3 / 2;  // 4:2:0
   ASSERT_EQ(videoBytes, kFrames * kFrameBytes);
-  VideoPictures pictures({320, 240}, false);
+  VideoPictures pictures({320, 240}, VideoPixels::kYuv420);
   for (std::size_t k = 0; k < kFrames; ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "%06zu.raw", k);

@@ -15,6 +15,7 @@
 #include "frontends/capture/progress_line.h"
 #include "frontends/capture/standard_output.h"
 #include "frontends/capture/video_encoder.h"
+#include "frontends/capture/video_formats.h"
 #include "frontends/capture/video_pictures.h"
 #include "frontends/common/frame_picture.h"
 #include "frontends/common/platform.h"
@@ -141,7 +142,7 @@ class Capture final : public Display, public InputSource, public Observer {
     if (options.frames != FrameFormat::kNone) {
       frameList_.Open(options.outDir / kFrameListName, failure_);
     }
-    if (options.video) music.SendTo(&video_);
+    if (options.video && options.videoFormat->HasAudio()) music.SendTo(&video_);
   }
 
   // Display: a frame at every 1/fps s, when frames follow the refresh.
@@ -359,9 +360,8 @@ class Capture final : public Display, public InputSource, public Observer {
       settings.sampleAspectWidth = kNativeAspectWidth;
       settings.sampleAspectHeight = kNativeAspectHeight;
     }
-    settings.pixelFormat = videoPictures_.PixelFormat();
+    settings.format = options_.videoFormat;
     settings.fps = options_.fps;
-    settings.lossless = options_.lossless;
     settings.crf = options_.crf.value_or(kDefaultCrf);
     settings.preset = options_.preset.value_or(kDefaultPreset);
     settings.tags = {{"title", std::string(TitleCards().back().text)},
@@ -397,7 +397,9 @@ class Capture final : public Display, public InputSource, public Observer {
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
 
   VideoEncoder video_;
-  VideoPictures videoPictures_{options_.videoSize.size, options_.lossless};
+  VideoPictures videoPictures_{options_.videoSize.size, options_.videoFormat != nullptr
+                                                            ? options_.videoFormat->pixels
+                                                            : VideoPixels::kYuv420};
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace velquint {
 class ModulePlayer;
 class CaptureMusic;
 class CaptureFolderLock;
+struct VideoFormat;
 
 enum class FrameFormat { kPng, kRaw, kNone };
 enum class FrameTiming { kRefresh, kWait };
@@ -46,6 +47,8 @@ struct CaptureOptions {
   std::optional<std::filesystem::path> video;  // frames and music through ffmpeg
   VideoSize videoSize;
   bool lossless = false;
+  // The video's format, from its name and --lossless; null for a name no format has (refused).
+  const VideoFormat* videoFormat = nullptr;
   std::optional<int> crf;             // H.264's quality; unset: the encoder's default
   std::optional<std::string> preset;  // x264's speed against size; unset: the default
   std::int64_t holdMs = 0;            // the last screen kept in the recording after the demo's exit

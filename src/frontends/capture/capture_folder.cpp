@@ -12,6 +12,7 @@
 
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/video_encoder.h"
+#include "frontends/capture/video_formats.h"
 #include "frontends/common/platform.h"
 
 namespace fs = std::filesystem;
@@ -42,10 +43,7 @@ std::string VideoRefusal(const CaptureOptions& options, const fs::path& video) {
   if (Lower(target.filename().string()) == kSongName) {
     return "--video " + video.string() + " would overwrite a song";
   }
-  if (!IsMatroskaName(video) && !IsMp4Name(video)) {
-    return "--video " + video.string() +
-           ": the video is MP4 or Matroska, named FILE.mp4 or FILE.mkv";
-  }
+  if (!IsVideoName(video)) return "--video " + video.string() + ": " + VideoNameRefusal();
   if (fs::is_directory(target, ec)) return "--video " + video.string() + " is a folder";
   if (fs::exists(fs::symlink_status(video, ec)) && !options.force) {
     return "--video " + video.string() +

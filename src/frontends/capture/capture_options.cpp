@@ -15,7 +15,7 @@
 #include "frontends/capture/capture.h"
 #include "frontends/capture/capture_audio.h"
 #include "frontends/capture/capture_folder.h"
-#include "frontends/capture/video_encoder.h"
+#include "frontends/capture/video_formats.h"
 #include "frontends/common/command_line.h"
 #include "frontends/common/platform.h"
 #include "frontends/common/version.h"
@@ -99,8 +99,15 @@ struct Given {
   bool size = false;
 };
 
+// The lines of the help that the table of video formats makes.
+struct VideoHelp {
+  std::string video = "encode the frames and the music into FILE with ffmpeg " + VideoNamesHelp();
+  std::string lossless = LosslessHelp();
+};
+
 // The capture's options, filling `o`; the usage text is made from the same table.
-std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& given) {
+std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& given,
+                                                  const VideoHelp& help) {
   return {
       {"out", "DIR", "the folder to write to (required)",
        [&](std::string_view v) {
@@ -139,7 +146,7 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
        [&](std::string_view) { return o.trace = true; }},
       {"wav", "", "write DIR/music.wav, the music as mixed",
        [&](std::string_view) { return o.wav = true; }},
-      {"video", "FILE", "encode the frames and the music into FILE with ffmpeg (.mp4 or .mkv)",
+      {"video", "FILE", help.video,
        [&](std::string_view v) {
          o.video = std::filesystem::path(v);
          return !v.empty();
@@ -149,8 +156,7 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
          given.size = true;
          return TakeVideoSize(v, o.videoSize);
        }},
-      {"lossless", "", "a lossless video: H.264 RGB 4:4:4 at qp 0 and FLAC in Matroska (.mkv)",
-       [&](std::string_view) { return o.lossless = true; }},
+      {"lossless", "", help.lossless, [&](std::string_view) { return o.lossless = true; }},
       {"crf", "N", "the H.264 quality, 0 (lossless) to 51 (default 18; not with --lossless)",
        [&](std::string_view v) {
          return ParseWholeNumber(v, o.crf.emplace()) && *o.crf >= 0 && *o.crf <= kMostCrf;
@@ -195,9 +201,7 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
     if (o.every != 1) {
       return "--video takes every frame: it cannot be used with --every (use --fps for fewer)";
     }
-    if (o.lossless && !IsMatroskaName(*o.video)) {
-      return "--lossless writes Matroska: name the video FILE.mkv";
-    }
+    if (o.lossless && FindVideoFormat(*o.video, true) == nullptr) return LosslessNameRefusal();
     if (o.lossless && (o.crf || o.preset)) {
       return std::string(o.crf ? "--crf" : "--preset") +
              " sets the H.264 encoder of the lossy video: it cannot be used with --lossless";
@@ -223,29 +227,6 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
 
 }  // namespace
 
-bool IsX264Preset(std::string_view name) {
-  constexpr std::array<std::string_view, 10> kX264Presets = {
-      "ultrafast", "superfast", "veryfast", "faster",   "fast",
-      "medium",    "slow",      "slower",   "veryslow", "placebo"};
-  return std::find(kX264Presets.begin(), kX264Presets.end(), name) != kX264Presets.end();
-}
-
-namespace {
-std::string LowerExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
-}  // namespace
-
-bool IsMatroskaName(const std::filesystem::path& path) {
-  return LowerExtension(path) == ".mkv";
-}
-
-bool IsMp4Name(const std::filesystem::path& path) {
-  return LowerExtension(path) == ".mp4";
-}
-
 std::optional<std::int64_t> StopMs(const CaptureOptions& options) {
   if (options.stopAtMs) return options.stopAtMs;
   if (options.keyAtMs || options.keyAfterPasses) return std::nullopt;
@@ -257,7 +238,8 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
                                                       std::ostream& err) {
   CaptureOptions options;
   Given given;
-  const auto table = CaptureOptionTable(options, given);
+  const VideoHelp help;
+  const auto table = CaptureOptionTable(options, given, help);
   // --help and --version: their text is the whole result, and a write it lost is a failure.
   std::ostringstream text;
   const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, text, err);
@@ -278,6 +260,7 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
   }
   // A video needs no frame files: they are written only when asked for.
   if (options.video && !given.frames) options.frames = FrameFormat::kNone;
+  if (options.video) options.videoFormat = FindVideoFormat(*options.video, options.lossless);
   if (options.video && ProgramOnPath("ffmpeg").empty()) {
     return refuse(std::string("--video needs ffmpeg, which is not on the PATH (") + kGetFfmpeg +
                   ")");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontends/capture/capture_files.h"
+#include "frontends/capture/video_formats.h"
 #include "frontends/common/child_process.h"
 #include "frontends/common/sharp_scaler.h"
 #include "music/audio_output.h"
@@ -34,32 +35,18 @@ struct VideoTag {
   std::string value;
 };
 
-// x264's default speed and quality: the fastest preset, so that a whole run is made in a tenth
-// of its time (the sharp pictures keep their PSNR; the file is about three times the size
-// veryfast makes, 1.5 Mbit/s at 960x720), at a quality where the pixels look untouched.
-inline constexpr char kDefaultPreset[] = "ultrafast";
-inline constexpr int kDefaultCrf = 18;
-inline constexpr int kMostCrf = 51;
-// x264's presets, fastest first.
-bool IsX264Preset(std::string_view name);
-
 struct VideoSettings {
   std::filesystem::path path;
   PictureSize size;
-  std::string pixelFormat;    // ffmpeg's name for the frames' bytes
+  const VideoFormat* format = nullptr;
   int sampleAspectWidth = 1;  // the shape of a pixel: 5:6 for 320x200 shown at 4:3
   int sampleAspectHeight = 1;
   std::uint32_t fps = 70;
-  bool lossless = false;
   int crf = kDefaultCrf;
   std::string preset = kDefaultPreset;
   AudioFormat audio;
   std::vector<VideoTag> tags;
 };
-
-// A .mkv name is Matroska, a .mp4 name MP4 (in any case).
-bool IsMatroskaName(const std::filesystem::path& path);
-bool IsMp4Name(const std::filesystem::path& path);
 
 // The temporary files that runs which did not finish left next to `video`; a live run's are not
 // among them.

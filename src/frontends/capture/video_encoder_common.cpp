@@ -28,36 +28,38 @@ std::string FileUrl(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::string& output) {
+  const VideoFormat& format = *s.format;
   const std::string size = std::to_string(s.size.width) + "x" + std::to_string(s.size.height);
   const std::string aspect =
       "setsar=" + std::to_string(s.sampleAspectWidth) + "/" + std::to_string(s.sampleAspectHeight);
   std::vector<std::string> a = {
       "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats", "-xerror", "-y",
       // The frames, already at their size and in their colours.
-      "-f", "rawvideo", "-pix_fmt", s.pixelFormat, "-video_size", size, "-framerate",
-      std::to_string(s.fps), "-thread_queue_size", kVideoQueue, "-probesize", "32",
-      "-analyzeduration", "0", "-i", "pipe:0",
-      // The music, exactly as mixed.
-      "-f", s.audio.sixteenBit ? "s16le" : "u8", "-ar", std::to_string(s.audio.rateHz), "-ac",
-      std::to_string(s.audio.channels), "-thread_queue_size", kAudioQueue, "-probesize", "32",
-      "-analyzeduration", "0", "-i", "pipe:" + std::to_string(kAudioDescriptor), "-map", "0:v:0",
-      "-map", "1:a:0"};
+      "-f", "rawvideo", "-pix_fmt", std::string(FfmpegPixelFormat(format.pixels)), "-video_size",
+      size, "-framerate", std::to_string(s.fps), "-thread_queue_size", kVideoQueue, "-probesize",
+      "32", "-analyzeduration", "0", "-i", "pipe:0"};
   const auto add = [&](std::initializer_list<std::string> more) {
     a.insert(a.end(), more.begin(), more.end());
   };
-  if (s.lossless) {
-    // H.264's lossless RGB (4:4:4, qp 0) keeps the pixels exactly; FLAC the samples.
-    add({"-vf", aspect, "-c:v", "libx264rgb", "-preset", kDefaultPreset, "-qp", "0", "-c:a",
-         "flac"});
-  } else {
-    // H.264 in the colours players expect of HD video: BT.709, limited range, 4:2:0, as the
-    // planes were made.
-    add({"-vf", aspect, "-c:v", "libx264", "-preset", s.preset, "-crf", std::to_string(s.crf)});
-    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
-    add({"-color_range", "tv", "-c:a", "aac", "-b:a", "192k"});
+  if (format.HasAudio()) {
+    // The music, exactly as mixed.
+    add({"-f", s.audio.sixteenBit ? "s16le" : "u8", "-ar", std::to_string(s.audio.rateHz), "-ac",
+         std::to_string(s.audio.channels), "-thread_queue_size", kAudioQueue, "-probesize", "32",
+         "-analyzeduration", "0", "-i", "pipe:" + std::to_string(kAudioDescriptor)});
   }
+  add({"-map", "0:v:0"});
+  if (format.HasAudio()) add({"-map", "1:a:0"});
+  add({"-vf", aspect});
+  a.insert(a.end(), format.videoCodec.begin(), format.videoCodec.end());
+  if (format.x264Quality) add({"-preset", s.preset, "-crf", std::to_string(s.crf)});
+  if (format.pixels == VideoPixels::kYuv420) {
+    // As the planes were made: BT.709, limited range.
+    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    add({"-color_range", "tv"});
+  }
+  a.insert(a.end(), format.audioCodec.begin(), format.audioCodec.end());
   // The file is written again with its tags and chapters: its index goes to the front then.
-  add({"-f", IsMatroskaName(s.path) ? "matroska" : "mp4", FileUrl(output)});
+  add({"-f", std::string(format.muxer), FileUrl(output)});
   return a;
 }
 
@@ -67,12 +69,8 @@ std::vector<std::string> TaggingArguments(const VideoSettings& s, const std::str
                                 "-nostats", "-y",           "-i",        FileUrl(input),
                                 "-f",       "ffmetadata",   "-i",        "pipe:0"};
   a.insert(a.end(), {"-map", "0", "-map_metadata", "1", "-map_chapters", "1", "-c", "copy"});
-  if (IsMatroskaName(s.path)) {
-    a.insert(a.end(), {"-f", "matroska"});
-  } else {
-    a.insert(a.end(), {"-movflags", "+faststart", "-f", "mp4"});
-  }
-  a.push_back(FileUrl(output));
+  a.insert(a.end(), s.format->taggingOptions.begin(), s.format->taggingOptions.end());
+  a.insert(a.end(), {"-f", std::string(s.format->muxer), FileUrl(output)});
   return a;
 }
 

@@ -48,12 +48,12 @@ PictureRect Halved(PictureRect area) {
 }
 }  // namespace
 
-VideoPictures::VideoPictures(PictureSize size, bool rgb)
+VideoPictures::VideoPictures(PictureSize size, VideoPixels kind)
     : size_(size),
       area_(PictureArea(size)),
       halfArea_(Halved(area_)),
       framed_(SizeOf(area_) != size),
-      rgb_(rgb),
+      rgb_(kind == VideoPixels::kRgb),
       graphics_{{{kScreenWidth, kScreenHeight}, SizeOf(area_)},
                 {{kScreenWidth, kScreenHeight}, SizeOf(halfArea_)}},
       text_{{{kTextPictureWidth, kTextPictureHeight}, SizeOf(area_)},
@@ -61,7 +61,7 @@ VideoPictures::VideoPictures(PictureSize size, bool rgb)
   const auto pixels = static_cast<std::size_t>(size.width * size.height);
   // The bars stay black: only the picture's area is written again.
   const VideoColour black = Bt709Colour(0, 0, 0);
-  if (rgb) {
+  if (rgb_) {
     rgbOut_.assign(pixels, 0);
   } else {
     bytes_.assign(pixels + pixels / 2, black.cb);  // Y, then Cb and Cr a quarter each

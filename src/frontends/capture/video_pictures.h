@@ -1,13 +1,13 @@
 // The video's pictures: each frame of the VGA at the video's size, sharp then smooth as the
-// window shows it, 4:3 as large as fits and centred between black bars; as the planes of 4:2:0
-// video in BT.709 colours (limited range) for H.264, or as 0xRRGGBB words for a lossless file.
+// window shows it, 4:3 as large as fits and centred between black bars; in the bytes the video's
+// format takes (video_formats.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
+#include "frontends/capture/video_formats.h"
 #include "frontends/common/frame_picture.h"
 #include "frontends/common/sharp_scaler.h"
 #include "pc/vga.h"
@@ -26,13 +26,10 @@ VideoColour Bt709Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 class VideoPictures {
  public:
   // `size` has even sides.
-  VideoPictures(PictureSize size, bool rgb);
+  VideoPictures(PictureSize size, VideoPixels kind);
 
   // Where the picture lies in the video: even sides and corner, as the half-size chroma needs.
   static PictureRect PictureArea(PictureSize size);
-
-  // ffmpeg's name of the pixel format Make gives.
-  std::string_view PixelFormat() const { return rgb_ ? "bgr0" : "yuv420p"; }
 
   // The frame's bytes for ffmpeg; made again only when `changed` (the picture is not the one
   // given last) or on the first call.

@@ -1,0 +1,137 @@
+#include "frontends/capture/video_formats.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace velquint {
+namespace {
+
+// H.264 in the colours players expect of HD video, as the planes are made; AAC beside it.
+constexpr std::array<std::string_view, 2> kX264{"-c:v", "libx264"};
+constexpr std::array<std::string_view, 4> kAac{"-c:a", "aac", "-b:a", "192k"};
+// H.264's lossless RGB (4:4:4, qp 0) keeps the pixels exactly; FLAC the samples.
+constexpr std::array<std::string_view, 6> kX264Rgb{"-c:v",         "libx264rgb", "-preset",
+                                                   kDefaultPreset, "-qp",        "0"};
+constexpr std::array<std::string_view, 2> kFlac{"-c:a", "flac"};
+// The index at the front, so that a player can start before the whole file has come.
+constexpr std::array<std::string_view, 2> kFastStart{"-movflags", "+faststart"};
+
+// H.264 and AAC, in the container that `muxer` writes.
+constexpr VideoFormat H264(std::string_view extension, std::string_view container,
+                           std::string_view muxer,
+                           std::span<const std::string_view> taggingOptions) {
+  return {.extension = extension,
+          .container = container,
+          .muxer = muxer,
+          .lossless = false,
+          .encoding = "H.264 and AAC",
+          .pixels = VideoPixels::kYuv420,
+          .videoCodec = kX264,
+          .x264Quality = true,
+          .audioCodec = kAac,
+          .taggingOptions = taggingOptions};
+}
+
+constexpr std::array<VideoFormat, 3> kVideoFormats{{
+    H264(".mp4", "MP4", "mp4", kFastStart),
+    H264(".mkv", "Matroska", "matroska", {}),
+    {.extension = ".mkv",
+     .container = "Matroska",
+     .muxer = "matroska",
+     .lossless = true,
+     .encoding = "H.264 RGB 4:4:4 at qp 0 and FLAC",
+     .pixels = VideoPixels::kRgb,
+     .videoCodec = kX264Rgb,
+     .x264Quality = false,
+     .audioCodec = kFlac,
+     .taggingOptions = {}},
+}};
+
+bool HasExtension(const VideoFormat& format, const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  return std::equal(extension.begin(), extension.end(), format.extension.begin(),
+                    format.extension.end(), [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+// The rows' texts that `text` makes, each once, as "a, b or c".
+template <typename Text>
+std::string Listed(bool losslessOnly, Text text) {
+  std::vector<std::string> items;
+  for (const VideoFormat& format : kVideoFormats) {
+    if (losslessOnly && !format.lossless) continue;
+    std::string item = text(format);
+    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+  }
+  std::string listed;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) listed += i + 1 == items.size() ? " or " : ", ";
+    listed += items[i];
+  }
+  return listed;
+}
+
+std::string Extension(const VideoFormat& format) {
+  return std::string(format.extension);
+}
+std::string FileName(const VideoFormat& format) {
+  return "FILE" + Extension(format);
+}
+std::string Container(const VideoFormat& format) {
+  return std::string(format.container);
+}
+
+}  // namespace
+
+bool IsX264Preset(std::string_view name) {
+  constexpr std::array<std::string_view, 10> kX264Presets = {
+      "ultrafast", "superfast", "veryfast", "faster",   "fast",
+      "medium",    "slow",      "slower",   "veryslow", "placebo"};
+  return std::find(kX264Presets.begin(), kX264Presets.end(), name) != kX264Presets.end();
+}
+
+std::string_view FfmpegPixelFormat(VideoPixels pixels) {
+  return pixels == VideoPixels::kRgb ? "bgr0" : "yuv420p";
+}
+
+std::span<const VideoFormat> VideoFormats() {
+  return kVideoFormats;
+}
+
+const VideoFormat* FindVideoFormat(const std::filesystem::path& path, bool lossless) {
+  for (const VideoFormat& format : kVideoFormats) {
+    if (format.lossless == lossless && HasExtension(format, path)) return &format;
+  }
+  return nullptr;
+}
+
+bool IsVideoName(const std::filesystem::path& path) {
+  return std::any_of(kVideoFormats.begin(), kVideoFormats.end(),
+                     [&](const VideoFormat& format) { return HasExtension(format, path); });
+}
+
+std::string VideoNamesHelp() {
+  return "(" + Listed(false, Extension) + ")";
+}
+
+std::string LosslessHelp() {
+  return "a lossless video: " + Listed(true, [](const VideoFormat& format) {
+           return std::string(format.encoding) + " in " + Container(format) + " (" +
+                  Extension(format) + ")";
+         });
+}
+
+std::string LosslessNameRefusal() {
+  return "--lossless writes " + Listed(true, Container) + ": name the video " +
+         Listed(true, FileName);
+}
+
+std::string VideoNameRefusal() {
+  return "the video is " + Listed(false, Container) + ", named " + Listed(false, FileName);
+}
+
+}  // namespace velquint
