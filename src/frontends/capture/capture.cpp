@@ -196,7 +196,7 @@ class Capture final : public Display, public InputSource, public Observer {
   // ends it at the next frame.
   void Hold() {
     if (options_.holdMs <= 0 || endedByCapture_ || failure_.failed()) return;
-    if (ReceivedStopSignal() != 0) return;
+    if (StopSignalReceived()) return;
     PcTime end = exitedAt_ + Milliseconds(options_.holdMs);
     holding_ = true;
     const AudioFormat format = music_.output().Format();
@@ -212,7 +212,7 @@ class Capture final : public Display, public InputSource, public Observer {
       silentFrames = due;
     };
     while (refreshFrames_ && FrameTime(frame_, options_.fps) < end) {
-      if (failure_.failed() || ReceivedStopSignal() != 0) {
+      if (failure_.failed() || StopSignalReceived()) {
         end = FrameTime(frame_, options_.fps);  // the recording ends before this frame
         break;
       }
@@ -268,7 +268,7 @@ class Capture final : public Display, public InputSource, public Observer {
   void Check() {
     if (pc_.exiting) return;
     if (failure_.failed()) Stop(kWriteFailedExitCode);
-    if (const int signal = ReceivedStopSignal(); signal != 0) Stop(StopSignalExitCode(signal));
+    if (StopSignalReceived()) Stop(ExitCodeAfterStopSignal(0));
   }
 
   // The run ended by the capture, not by the demo.
@@ -428,11 +428,8 @@ int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
     std::cerr << kCaptureProgramName << ": " << music.failure().message() << '\n';
     return kWriteFailedExitCode;
   }
-  if (const int signal = ReceivedStopSignal(); signal != 0 && code != StopSignalExitCode(signal)) {
-    // A signal that came while the files were being finished still ends the run as it says.
-    code = StopSignalExitCode(signal);
-  }
-  return code;
+  // A signal that came while the files were being finished still ends the run as it says.
+  return ExitCodeAfterStopSignal(code);
 }
 
 }  // namespace velquint

@@ -30,8 +30,14 @@ void InstallStopSignals(std::initializer_list<int> signals = {SIGINT, SIGTERM});
 // The number of the first stop signal received, 0 while none has come.
 int ReceivedStopSignal();
 
-inline int StopSignalExitCode(int signal) {
-  return 128 + signal;
+inline bool StopSignalReceived() {
+  return ReceivedStopSignal() != 0;
+}
+
+// The code a program that ends with `code` exits with: 128 + the stop signal once one has come.
+inline int ExitCodeAfterStopSignal(int code) {
+  const int signal = ReceivedStopSignal();
+  return signal != 0 ? 128 + signal : code;
 }
 
 }  // namespace velquint

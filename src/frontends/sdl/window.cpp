@@ -192,9 +192,9 @@ bool SdlWindow::Present(const Vga& vga, PcTime at) {
 }
 
 void SdlWindow::Poll(Pc& /*pc*/, PcTime now) {
-  if (const int signal = ReceivedStopSignal(); signal != 0) {
+  if (StopSignalReceived()) {
     endRequested_ = true;
-    Exit(pc_, StopSignalExitCode(signal));
+    Exit(pc_, ExitCodeAfterStopSignal(0));
   }
   // Looking for input costs more than the rest of a rain pass (SDL's event pump, a system call
   // for standard input): once per input interval is enough.
@@ -207,8 +207,7 @@ void SdlWindow::Poll(Pc& /*pc*/, PcTime now) {
   while (SDL_PollEvent(&event) != 0) {
     if (Handle(event, now) == WindowEvent::kClose) {
       endRequested_ = true;
-      const int signal = ReceivedStopSignal();
-      Exit(pc_, signal != 0 ? StopSignalExitCode(signal) : 0);
+      Exit(pc_, ExitCodeAfterStopSignal(0));
     }
   }
 }
@@ -274,15 +273,14 @@ int SdlWindow::Linger(int code) {
   AllowScreenSaver(window_.get(), true);
   Clock& clock = *pc_.clock;
   for (;;) {
-    if (const int signal = ReceivedStopSignal(); signal != 0) return StopSignalExitCode(signal);
+    if (StopSignalReceived()) return ExitCodeAfterStopSignal(code);
     if (NextByteOrEnd(stdinInput_)) return code;
     RestoreTitleWhenDue();
     const PcTime now = clock.Now();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
       if (Handle(event, now) == WindowEvent::kNone) continue;
-      const int signal = ReceivedStopSignal();
-      return signal != 0 ? StopSignalExitCode(signal) : code;
+      return ExitCodeAfterStopSignal(code);
     }
     if (NextFrameAt(now) <= now) {
       ShowFrame(pc_.vga, now);
@@ -310,7 +308,7 @@ WindowEvent SdlWindow::HoldUntilResumed(HoldReason reason) {
   WindowEvent ending = WindowEvent::kNone;
   for (bool held = true; held;) {
     RestoreTitleWhenDue();
-    if (ReceivedStopSignal() != 0) {
+    if (StopSignalReceived()) {
       ending = WindowEvent::kClose;
       break;
     }
