@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "frontends/common/frame_picture.h"
 #include "frontends/sdl/surface_presenter.h"
@@ -29,16 +30,17 @@ void PresentRain(benchmark::State& state) {
     RainScene rain(pc);
     for (int i = 0; i < 1500; ++i) rain.Pass();  // the drops spread over the screen
     SurfacePresenter presenter(window, kTextPicturePixels);
-    // As the window does in mode 13h: the Screen itself is the picture.
-    const PictureSize size{kScreenWidth, kScreenHeight};
-    const std::span<const std::uint8_t> pixels = pc.vga.screen;
-    presenter.Present(pixels, size, pc.vga.dac.entries, true);
+    // As the window does: the picture the Screen makes, taken before the present.
+    auto picture = std::make_unique<FramePicture>();
+    RenderFramePicture(pc.vga, 0, *picture);
+    presenter.Present(*picture, pc.vga.dac.entries, true);
     double areas = 0;
     for (auto _ : state) {
       state.PauseTiming();
       for (int i = 0; i < kPassesPerPicture; ++i) rain.Pass();
+      RenderFramePicture(pc.vga, 0, *picture);
       state.ResumeTiming();
-      benchmark::DoNotOptimize(presenter.Present(pixels, size, pc.vga.dac.entries, false));
+      benchmark::DoNotOptimize(presenter.Present(*picture, pc.vga.dac.entries, false));
       areas += static_cast<double>(presenter.HandedOverAreas());
     }
     state.counters["areas"] = areas / static_cast<double>(state.iterations());

@@ -64,6 +64,7 @@ TEST(ShownPicture, TellsWhatChangedSinceThePictureShown) {
     auto shown = std::make_unique<ShownPicture>();
     Vga vga = StartingScreen(c.mode);
     EXPECT_TRUE(shown->Update(vga, 0)) << "the first picture is always new";
+    shown->Drawn();
     c.change(vga);
     if (c.invalidate) shown->Invalidate();
     EXPECT_EQ(shown->Update(vga, c.refresh), c.changed);
@@ -72,7 +73,45 @@ TEST(ShownPicture, TellsWhatChangedSinceThePictureShown) {
     RenderFramePicture(vga, c.refresh, *expected);
     EXPECT_TRUE(SameFramePicture(shown->picture(), *expected));
     EXPECT_EQ(shown->dac(), vga.dac.entries);
+    shown->Drawn();
     EXPECT_FALSE(shown->Update(vga, c.refresh)) << "the same screen again";
+  }
+}
+
+// A change not yet drawn (a present that failed, a video frame not yet made) stays to be drawn
+// however many pictures come the same after it; whether whole is the invalidation's alone.
+TEST(ShownPicture, NeedsDrawingUntilDrawn) {
+  struct Step {
+    const char* what;
+    std::function<void(Vga&, ShownPicture&)> act;
+    bool changed;
+    bool whole;
+  };
+  const auto nothing = [](Vga&, ShownPicture&) {};
+  const auto draw = [](Vga&, ShownPicture& s) { s.Drawn(); };
+  const auto pixel = [](Vga& v, ShownPicture&) { PutPixel(v.screen, 1, 1, 3); };
+  const auto invalidate = [](Vga&, ShownPicture& s) { s.Invalidate(); };
+  const Step steps[] = {
+      {"the first picture", nothing, true, true},
+      {"not drawn yet", nothing, true, true},
+      {"drawn", draw, false, false},
+      {"a pixel", pixel, true, false},
+      {"the same screen, the pixel not drawn", nothing, true, false},
+      {"drawn again", draw, false, false},
+      {"invalidated", invalidate, true, true},
+      {"the same screen, not drawn", nothing, true, true},
+      {"drawn whole", draw, false, false},
+      {"invalidated, then a pixel", [&](Vga& v, ShownPicture& s) { invalidate(v, s), pixel(v, s); },
+       true, true},
+  };
+  auto shown = std::make_unique<ShownPicture>();
+  Vga vga = StartingScreen(kGraphicsMode);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act(vga, *shown);
+    EXPECT_EQ(shown->Update(vga, 0), s.changed);
+    EXPECT_EQ(shown->changed(), s.changed);
+    EXPECT_EQ(shown->whole(), s.whole);
   }
 }
 
@@ -82,6 +121,7 @@ TEST(ShownPicture, ATextScreenDrawnTheSameIsNoChange) {
   Vga vga = StartingScreen(kTextMode);
   vga.cursorRow = kTextRows;
   shown->Update(vga, 0);
+  shown->Drawn();
   EXPECT_FALSE(shown->Update(vga, kBlinkPhaseRefreshes));
   vga.text[kTextColumns * 10].character = 0;  // a blank glyph for a blank
   EXPECT_FALSE(shown->Update(vga, kBlinkPhaseRefreshes));

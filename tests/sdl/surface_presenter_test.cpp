@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "frontends/common/frame_picture.h"
@@ -29,11 +31,12 @@ class SurfacePresenterTest : public ::testing::Test {
   }
 
   // The surface against the slow way: every colour through the DAC, scaled whole, letterboxed.
-  void ExpectWholeLook(const std::vector<std::uint8_t>& picture, PictureSize size,
-                       const PaletteBuffer& dac, const char* step) {
+  void ExpectWholeLook(const FramePicture& frame, const PaletteBuffer& dac, const char* step) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     ASSERT_NE(surface, nullptr);
     const auto colours = DacColours(dac);
+    const auto picture = frame.shown();
+    const PictureSize size = frame.size();
     std::vector<std::uint32_t> rgb(picture.size());
     for (std::size_t i = 0; i < picture.size(); ++i) rgb[i] = colours[picture[i]];
     const PictureRect rect = AspectRect({surface->w, surface->h});
@@ -64,45 +67,47 @@ TEST_F(SurfacePresenterTest, EveryPresentShowsTheWholeScalesPicture) {
   };
   PaletteBuffer dac{};
   for (auto& c : dac) c = static_cast<std::uint8_t>(noise() % 64);
-  const PictureSize graphics{320, 200};
-  std::vector<std::uint8_t> picture(64'000);
-  for (auto& p : picture) p = noise();
+  auto frame = std::make_unique<FramePicture>();
+  frame->width = 320;
+  frame->height = 200;
+  auto& picture = frame->pixels;
+  for (auto& p : std::span(picture).first(64'000)) p = noise();
   SurfacePresenter presenter(window_, kTextPicturePixels);
-  ASSERT_EQ(presenter.Present(picture, graphics, dac, true), PresentOutcome::kShown);
-  ExpectWholeLook(picture, graphics, dac, "first picture");
+  ASSERT_EQ(presenter.Present(*frame, dac, true), PresentOutcome::kShown);
+  ExpectWholeLook(*frame, dac, "first picture");
 
   for (int pass = 0; pass < 3; ++pass) {
     for (int i = 0; i < 200; ++i) picture[(noise() << 8 | noise()) % 64'000] = noise();
-    ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
-    ExpectWholeLook(picture, graphics, dac, "scattered pixels");
+    ASSERT_EQ(presenter.Present(*frame, dac, false), PresentOutcome::kShown);
+    ExpectWholeLook(*frame, dac, "scattered pixels");
   }
-  ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kUnchanged);
-  ExpectWholeLook(picture, graphics, dac, "nothing changed");
+  ASSERT_EQ(presenter.Present(*frame, dac, false), PresentOutcome::kUnchanged);
+  ExpectWholeLook(*frame, dac, "nothing changed");
   EXPECT_EQ(presenter.HandedOverAreas(), 0u) << "an unchanged picture is never handed over";
 
   for (int step = 0; step < 2; ++step) {  // a fade: every entry one step down
     for (auto& c : dac) c = c > 0 ? c - 1 : 0;
-    ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
-    ExpectWholeLook(picture, graphics, dac, "fade");
+    ASSERT_EQ(presenter.Present(*frame, dac, false), PresentOutcome::kShown);
+    ExpectWholeLook(*frame, dac, "fade");
   }
   dac[picture[100] * 3] ^= 0x20;  // one entry: a flash
   picture[5] = noise();
-  ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
-  ExpectWholeLook(picture, graphics, dac, "one entry and a pixel");
+  ASSERT_EQ(presenter.Present(*frame, dac, false), PresentOutcome::kShown);
+  ExpectWholeLook(*frame, dac, "one entry and a pixel");
 
   SDL_SetWindowSize(window_, 1000, 500);
-  ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
-  ExpectWholeLook(picture, graphics, dac, "resized");
+  ASSERT_EQ(presenter.Present(*frame, dac, false), PresentOutcome::kShown);
+  ExpectWholeLook(*frame, dac, "resized");
   picture[63'999] = static_cast<std::uint8_t>(picture[63'999] + 1);
-  ASSERT_EQ(presenter.Present(picture, graphics, dac, false), PresentOutcome::kShown);
-  ExpectWholeLook(picture, graphics, dac, "the last pixel after resizing");
+  ASSERT_EQ(presenter.Present(*frame, dac, false), PresentOutcome::kShown);
+  ExpectWholeLook(*frame, dac, "the last pixel after resizing");
   EXPECT_EQ(presenter.HandedOverAreas(), 1u) << "one pixel is one area";
 
-  const PictureSize text{720, 400};
-  std::vector<std::uint8_t> textPicture(static_cast<std::size_t>(720 * 400));
-  for (auto& p : textPicture) p = noise() % 16;
-  ASSERT_EQ(presenter.Present(textPicture, text, dac, false), PresentOutcome::kShown);
-  ExpectWholeLook(textPicture, text, dac, "text mode");
+  frame->width = 720;
+  frame->height = 400;
+  for (auto& p : picture) p = noise() % 16;
+  ASSERT_EQ(presenter.Present(*frame, dac, false), PresentOutcome::kShown);
+  ExpectWholeLook(*frame, dac, "text mode");
 }
 
 }  // namespace

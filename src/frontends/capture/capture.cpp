@@ -296,8 +296,7 @@ class Capture final : public Display, public InputSource, public Observer {
   }
 
   const FramePicture& Picture(const Vga& vga, std::uint64_t refresh) {
-    if (!renderedForTimePoint_)
-      videoPictureChanged_ = shown_.Update(vga, refresh) || videoPictureChanged_;
+    if (!renderedForTimePoint_) shown_.Update(vga, refresh);
     renderedForTimePoint_ = true;
     return shown_.picture();
   }
@@ -348,8 +347,8 @@ class Capture final : public Display, public InputSource, public Observer {
     if (failure_.failed()) return;
     if (!video_.started() && !StartVideo()) return;
     const FramePicture& picture = Picture(vga, refresh);
-    video_.WriteFrame(videoPictures_.Make(picture, vga.dac.entries, videoPictureChanged_));
-    videoPictureChanged_ = false;
+    video_.WriteFrame(videoPictures_.Make(picture, vga.dac.entries, shown_.changed()));
+    shown_.Drawn();  // by the video: the frame files take every picture
   }
 
   bool StartVideo() {
@@ -386,12 +385,10 @@ class Capture final : public Display, public InputSource, public Observer {
   std::uint64_t frame_ = 0;
   std::uint64_t candidates_ = 0;
   std::size_t framesWritten_ = 0;
-  ShownPicture shown_;
+  ShownPicture shown_;                 // changed(): since the video's last frame was made
   bool renderedForTimePoint_ = false;  // shown_ holds the frame of this time point
-  // Whether the picture changed since the video's last frame was made.
-  bool videoPictureChanged_ = true;
-  bool endedByCapture_ = false;  // by --stop-at, a stop signal or a failure
-  bool holding_ = false;         // in the recorded linger after the demo's exit
+  bool endedByCapture_ = false;        // by --stop-at, a stop signal or a failure
+  bool holding_ = false;               // in the recorded linger after the demo's exit
   PcTime exitedAt_{};
   std::vector<VideoChapter> chapters_;
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};

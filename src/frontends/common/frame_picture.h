@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "frontends/common/sharp_scaler.h"
+#include "frontends/common/picture_geometry.h"
 #include "pc/text_mode_picture.h"
 #include "pc/vga.h"
 
@@ -16,7 +16,13 @@ namespace velquint {
 struct FramePicture {
   int width = 0;
   int height = 0;
-  std::array<std::uint8_t, kTextPicturePixels> pixels{};
+  std::array<std::uint8_t, kTextPicturePixels> pixels{};  // the first width x height are shown
+
+  PictureSize size() const { return {width, height}; }
+  std::span<const std::uint8_t> shown() const {
+    return std::span(pixels).first(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height));
+  }
 };
 
 // How a pixel's colour is written, one 32-bit word a pixel: kArgb is 0xFFRRGGBB (SDL's ARGB8888

@@ -3,6 +3,19 @@
 #include <algorithm>
 
 namespace velquint {
+
+PictureRect AspectRect(PictureSize output) {
+  if (output.width <= 0 || output.height <= 0) return {};
+  int width = output.width;
+  int height = output.height;
+  if (output.width * 3 > output.height * 4) {
+    width = (output.height * 8 + 3) / 6;  // height x 4/3, rounded
+  } else {
+    height = (output.width * 3 + 2) / 4;  // width x 3/4, rounded
+  }
+  return {(output.width - width) / 2, (output.height - height) / 2, width, height};
+}
+
 PictureSize InitialWindowSize(PictureSize desktop) {
   const int maxWidth = desktop.width * kDesktopSharePercent / 100;
   const int maxHeight = desktop.height * kDesktopSharePercent / 100;

@@ -1,11 +1,28 @@
-// Where the picture goes in the window: always 4:3, as a VGA monitor showed both 320x200 and
-// 720x400, letterboxed in black; sharp pixels from an integer nearest-neighbour upscale that is
-// then scaled smoothly to the rectangle, so no pixel comes out wider than its neighbours.
+// Sizes and rectangles of pictures, and where the picture goes in a window: always 4:3, as a VGA
+// monitor showed both 320x200 and 720x400, letterboxed in black; sharp pixels from an integer
+// nearest-neighbour upscale that is then scaled smoothly to the rectangle, so no pixel comes out
+// wider than its neighbours. Plain values, no state.
 #pragma once
 
-#include "frontends/common/sharp_scaler.h"
-
 namespace velquint {
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
+
+// The largest 4:3 rectangle centred in an output of the given size: where the picture goes, as a
+// VGA monitor showed both 320x200 and 720x400, letterboxed in black.
+PictureRect AspectRect(PictureSize output);
 
 inline constexpr PictureSize kAspectUnit{320, 240};
 inline constexpr PictureSize kSmallestWindow{640, 480};

@@ -99,18 +99,6 @@ std::pair<int, int> ReachOf(const std::vector<std::pair<int, int>>& reach, int f
 
 }  // namespace
 
-PictureRect AspectRect(PictureSize output) {
-  if (output.width <= 0 || output.height <= 0) return {};
-  int width = output.width;
-  int height = output.height;
-  if (output.width * 3 > output.height * 4) {
-    width = (output.height * 8 + 3) / 6;  // height x 4/3, rounded
-  } else {
-    height = (output.width * 3 + 2) / 4;  // width x 3/4, rounded
-  }
-  return {(output.width - width) / 2, (output.height - height) / 2, width, height};
-}
-
 PictureSize IntegerPrescale(PictureSize source, PictureSize target) {
   if (source.width <= 0 || source.height <= 0) return {1, 1};
   return {std::max(1, CeilDivide(target.width, source.width)),

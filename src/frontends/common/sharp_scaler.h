@@ -8,25 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "frontends/common/picture_geometry.h"
+
 namespace velquint {
-
-struct PictureSize {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const PictureSize&, const PictureSize&) = default;
-};
-
-struct PictureRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const PictureRect&, const PictureRect&) = default;
-};
-
-// The largest 4:3 rectangle centred in an output of the given size: where the picture goes, as a
-// VGA monitor showed both 320x200 and 720x400, letterboxed in black.
-PictureRect AspectRect(PictureSize output);
 
 // The integer upscale in each axis: the smallest that covers the target, at least 1.
 PictureSize IntegerPrescale(PictureSize source, PictureSize target);

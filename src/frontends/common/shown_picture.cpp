@@ -10,7 +10,8 @@ bool ShownPicture::Update(const Vga& vga, std::uint64_t refresh) {
   const bool changed = vga.mode == kGraphicsMode ? UpdateGraphics(vga) : UpdateText(vga, refresh);
   dac_ = vga.dac.entries;
   valid_ = true;
-  return changed;
+  changed_ = changed_ || changed;
+  return changed_;
 }
 
 bool ShownPicture::UpdateGraphics(const Vga& vga) {

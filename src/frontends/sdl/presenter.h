@@ -7,9 +7,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
-#include "frontends/common/sharp_scaler.h"
+#include "frontends/common/frame_picture.h"
 #include "pc/vga.h"
 
 namespace velquint {
@@ -31,10 +30,10 @@ enum class PresentOutcome { kFailed, kUnchanged, kShown };
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Shows `picture` (DAC indexes, `size`) through `dac`, 4:3 and letterboxed in the window.
-  // `whole` starts afresh, as after the window's size or mode changed or its surface was lost.
-  virtual PresentOutcome Present(std::span<const std::uint8_t> picture, PictureSize size,
-                                 const PaletteBuffer& dac, bool whole) = 0;
+  // Shows `picture` through `dac`, 4:3 and letterboxed in the window. `whole` starts afresh, as
+  // after the window's size or mode changed or its surface was lost.
+  virtual PresentOutcome Present(const FramePicture& picture, const PaletteBuffer& dac,
+                                 bool whole) = 0;
 };
 
 }  // namespace velquint

@@ -53,13 +53,13 @@ bool RendererPresenter::Upload(std::span<const std::uint8_t> picture, PictureSiz
 }
 
 // The renderer draws the whole window for every picture: `whole` changes nothing.
-PresentOutcome RendererPresenter::Present(std::span<const std::uint8_t> picture, PictureSize size,
-                                          const PaletteBuffer& dac, bool /*whole*/) {
+PresentOutcome RendererPresenter::Present(const FramePicture& picture, const PaletteBuffer& dac,
+                                          bool /*whole*/) {
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
   const PictureRect rect = AspectRect({outputWidth, outputHeight});
-  if (!Upload(picture, size, dac)) return PresentOutcome::kFailed;
+  if (!Upload(picture.shown(), picture.size(), dac)) return PresentOutcome::kFailed;
   const PictureSize scaled =
       GpuPrescaleSize(sourceSize_, {rect.width, rect.height}, displaySize_, maxTextureSize_);
   if (!FitTexture(renderer_.get(), prescaled_, prescaledSize_, scaled, SDL_TEXTUREACCESS_TARGET,

@@ -12,8 +12,8 @@ class RendererPresenter final : public Presenter {
   // Draws with `renderer`, made for `window`.
   RendererPresenter(SDL_Window* window, SdlRendererHandle renderer);
 
-  PresentOutcome Present(std::span<const std::uint8_t> picture, PictureSize size,
-                         const PaletteBuffer& dac, bool whole) override;
+  PresentOutcome Present(const FramePicture& picture, const PaletteBuffer& dac,
+                         bool whole) override;
 
  private:
   bool Upload(std::span<const std::uint8_t> picture, PictureSize size, const PaletteBuffer& dac);

@@ -18,8 +18,10 @@ SurfacePresenter::SurfacePresenter(SDL_Window* window, std::size_t maxPixels)
   updates_.reserve(1024);
 }
 
-PresentOutcome SurfacePresenter::Present(std::span<const std::uint8_t> picture, PictureSize size,
-                                         const PaletteBuffer& dac, bool whole) {
+PresentOutcome SurfacePresenter::Present(const FramePicture& frame, const PaletteBuffer& dac,
+                                         bool whole) {
+  const std::span<const std::uint8_t> picture = frame.shown();
+  const PictureSize size = frame.size();
   SDL_Window* window = window_;
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || !IsScalerFormat(*surface->format)) return PresentOutcome::kFailed;

@@ -29,8 +29,8 @@ class SurfacePresenter final : public Presenter {
   // `whole` clears the letterbox and scales every pixel; otherwise only what differs from the
   // last picture is scaled and handed over. kFailed when SDL gives no surface of the scaler's
   // format.
-  PresentOutcome Present(std::span<const std::uint8_t> picture, PictureSize size,
-                         const PaletteBuffer& dac, bool whole) override;
+  PresentOutcome Present(const FramePicture& picture, const PaletteBuffer& dac,
+                         bool whole) override;
   // How many rectangles the last present handed over.
   std::size_t HandedOverAreas() const { return updates_.size(); }
 

@@ -163,7 +163,7 @@ PcTime SdlWindow::NextFrameAt(PcTime /*now*/) const {
 void SdlWindow::ModeChanged(const Vga& /*vga*/) {
   if (!window_) Open();
   nextFrameAt_ = PcTime{};  // show the new mode at once
-  redraw_ = true;
+  shown_.Invalidate();
 }
 
 void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
@@ -174,20 +174,12 @@ void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
 
 bool SdlWindow::Present(const Vga& vga, PcTime at) {
   if (!window_) return false;
-  if (redraw_) shown_.Invalidate();
   if (!shown_.Update(vga, RefreshesAt(at))) return true;
-  const FramePicture& picture = shown_.picture();
   const PresentOutcome outcome =
-      presenter_->Present(std::span(picture.pixels)
-                              .first(static_cast<std::size_t>(picture.width) *
-                                     static_cast<std::size_t>(picture.height)),
-                          {picture.width, picture.height}, shown_.dac(), redraw_);
-  if (outcome == PresentOutcome::kFailed) {
-    shown_.Invalidate();  // tried again at the next present
-    return false;
-  }
+      presenter_->Present(shown_.picture(), shown_.dac(), shown_.whole());
+  if (outcome == PresentOutcome::kFailed) return false;  // still to draw at the next present
   if (outcome == PresentOutcome::kShown) ++presentCount_;
-  redraw_ = false;
+  shown_.Drawn();
   return true;
 }
 
@@ -239,7 +231,7 @@ WindowEvent SdlWindow::Handle(const SDL_Event& event, PcTime now) {
           HoldUntilResumed(HoldReason::kHidden) == WindowEvent::kClose) {
         return WindowEvent::kClose;
       }
-      redraw_ = true;
+      shown_.Invalidate();
       nextFrameAt_ = std::min(nextFrameAt_, now);
       return WindowEvent::kNone;
     default:
@@ -295,7 +287,7 @@ void SdlWindow::ToggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
-  redraw_ = true;
+  shown_.Invalidate();
 }
 
 WindowEvent SdlWindow::HoldUntilResumed(HoldReason reason) {
@@ -347,7 +339,7 @@ WindowEvent SdlWindow::HoldUntilResumed(HoldReason reason) {
            what == SDL_WINDOWEVENT_MAXIMIZED)) {
         held = false;
       }
-      redraw_ = true;
+      shown_.Invalidate();
       Present(pc_.vga, clock.Now());
     }
   }
@@ -399,14 +391,14 @@ void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
                     PixelAspectAt4x3(kScreenshotSize.width, kScreenshotSize.height), error)) {
       std::cerr << "velquint: saved the picture as " << path.string() << '\n';
       ShowTitleFor(std::string(kWindowTitle) + " - saved " + path.string(), kScreenshotTitleMs);
-      redraw_ = true;
+      shown_.Invalidate();
       return;
     }
     if (!std::filesystem::exists(path, taken)) break;
   }
   std::cerr << "velquint: no screenshot in " << folder.string() << ": " << error << '\n';
   ShowTitleFor(std::string(kWindowTitle) + " - no screenshot: " + error, kScreenshotTitleMs);
-  redraw_ = true;
+  shown_.Invalidate();
 }
 
 }  // namespace velquint

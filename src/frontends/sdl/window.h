@@ -104,8 +104,8 @@ class SdlWindow final : public Display, public InputSource {
   PcTime framePeriod_ = RefreshPeriod(0);
   PcTime nextFrameAt_ = kNever;
   PcTime nextPumpAt_{};
-  bool redraw_ = true;
-  // The picture last shown, so an unchanged one is not presented again.
+  // The picture last shown, so an unchanged one is not presented again, and whether it needs
+  // drawing again.
   ShownPicture shown_;
   int screenshotNumber_ = 0;
   std::uint64_t presentCount_ = 0;

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "frontends/common/sharp_scaler.h"
+#include "frontends/common/picture_geometry.h"
 
 namespace velquint {
 

@@ -13,6 +13,7 @@
 
 #include "demo/demo_main.h"
 #include "frontends/common/picture_geometry.h"
+#include "frontends/common/sharp_scaler.h"
 #include "frontends/web/page.h"
 #include "frontends/web/page_audio.h"
 #include "music/audio_output.h"

@@ -78,13 +78,12 @@ void Page::ShowFrame(const Vga& vga, PcTime at) {
 
 void Page::ModeChanged(const Vga& /*vga*/) {
   nextFrameAt_ = PcTime{};  // show the new mode at once
-  redraw_ = true;
+  shown_.Invalidate();
 }
 
 void Page::Present(const Vga& vga, PcTime at) {
-  if (redraw_) shown_.Invalidate();
-  redraw_ = false;
   if (!shown_.Update(vga, RefreshesAt(at))) return;
+  shown_.Drawn();
   const FramePicture& picture = shown_.picture();
   ColourPicture(picture, shown_.dac(), PixelLayout::kRgba, rgba_,
                 static_cast<std::size_t>(picture.width));
@@ -125,7 +124,7 @@ void Page::OnExit(Pc& /*pc*/, int code) {
 void Page::TimePoint(Pc& pc, const char* kind, std::uint32_t value) {
   if (!stepped_) return;
   const PcTime now = pc.clock->Now();
-  redraw_ = true;
+  shown_.Invalidate();
   Present(pc.vga, now);
   const std::size_t rawBytes = WriteRawFrame(pc.vga, raw_);
   PageReachedTimePoint(kind, value, ToMilliseconds(now), raw_.data(), static_cast<int>(rawBytes));

@@ -65,7 +65,6 @@ class Page final : public Display, public InputSource, public Observer {
 
   bool stepped_;
   PcTime nextFrameAt_ = kNever;
-  bool redraw_ = true;
   ShownPicture shown_;
   std::array<std::uint32_t, kTextPicturePixels> rgba_{};
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
