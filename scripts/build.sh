@@ -9,6 +9,7 @@
 # hardening feature: fortified functions, stack protector, format checks, relro and bindnow).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/build_jobs.sh"
 dir=$1
 shift
 [[ $dir == /* ]] || dir=$root/$dir
@@ -31,7 +32,7 @@ while (($# > 0)); do
   shift
 done
 cmake -S "$root" -B "$dir" "${options[@]}" > /dev/null
-build=(cmake --build "$dir" -j "$(nproc)")
+build=(cmake --build "$dir" -j "$build_jobs")
 for target in "${targets[@]}"; do
   build+=(--target "$target")
 done

@@ -3,7 +3,7 @@
 # the ones after it; the exit code is 1 when any failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+source "$root/scripts/build_jobs.sh"
 
 # Builds DIR with build.sh, warnings as errors, and runs its tests. The cmake options come
 # before a "--", ctest's after it.
@@ -16,7 +16,7 @@ build_and_test() {
   done
   (($# > 0)) && shift
   "$root/scripts/build.sh" "$dir" -DVELQUINT_WERROR=ON "${options[@]}" &&
-    (cd "$root/$dir" && ctest --output-on-failure -j "$jobs" "$@" < /dev/null)
+    (cd "$root/$dir" && ctest --output-on-failure -j "$build_jobs" "$@" < /dev/null)
 }
 
 # The g++ stage builds as a distribution does, Release with Debian's hardening flags, where g++

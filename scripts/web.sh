@@ -7,6 +7,7 @@
 # (puppeteer-core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/build_jobs.sh"
 out="$root/build-web"
 work="$out/.build"
 xmp_version=4.5.0-2
@@ -38,7 +39,7 @@ build_libxmp() {
     CFLAGS=-Oz emconfigure ./configure --disable-shared --enable-static --host=wasm32 \
       --disable-depackers --disable-prowizard --prefix="$prefix" \
       > "$work/libxmp-configure.log" 2>&1 &&
-    emmake make -j "$(nproc)" > "$work/libxmp-make.log" 2>&1 &&
+    emmake make -j "$build_jobs" > "$work/libxmp-make.log" 2>&1 &&
     emmake make install > /dev/null 2>&1)
 }
 
@@ -59,7 +60,7 @@ build() {
   emcmake cmake -S "$root/src/frontends/web" -B "$work/wasm" -DCMAKE_BUILD_TYPE=Release \
     -DVELQUINT_XMP_PREFIX="$work/libxmp" -DVELQUINT_SONG="$work/native/velquint.dat" \
     "${werror[@]}" > /dev/null
-  cmake --build "$work/wasm" -j "$(nproc)" > /dev/null
+  cmake --build "$work/wasm" -j "$build_jobs" > /dev/null
   cp "$work/wasm/velquint-core.js" "$work/wasm/velquint-core.wasm" "$work/wasm/velquint-core.data" \
     "$out/"
   cp "$root/web/index.html" "$root/web/velquint.js" "$root/web/audio-worklet.js" "$out/"

@@ -18,7 +18,7 @@ build="$out/build"
 sdl_version=2.26.5
 xmp_version=4.5.0
 png_version=1.6.39
-jobs=$(nproc)
+source "$root/scripts/build_jobs.sh"
 
 # apt reads a sources list of the build's own and keeps its lists and downloads in
 # build-windows/.deps/apt: the machine's apt is untouched. apt checks each package against the
@@ -63,7 +63,7 @@ build_sdl2() {
   cmake -S "$src" -B "$deps/sdl2-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_TESTS=OFF > "$deps/sdl2-configure.log" 2>&1
-  cmake --build "$deps/sdl2-build" -j "$jobs" > "$deps/sdl2-make.log" 2>&1
+  cmake --build "$deps/sdl2-build" -j "$build_jobs" > "$deps/sdl2-make.log" 2>&1
   cmake --install "$deps/sdl2-build" > /dev/null
   touch "$prefix/.sdl2"
 }
@@ -78,7 +78,7 @@ build_libxmp() {
   (cd "$src" &&
     ./configure --host="$host" --disable-shared --enable-static --disable-depackers \
       --disable-prowizard --prefix="$prefix" > "$deps/libxmp-configure.log" 2>&1 &&
-    make -j "$jobs" > "$deps/libxmp-make.log" 2>&1 &&
+    make -j "$build_jobs" > "$deps/libxmp-make.log" 2>&1 &&
     make install > /dev/null 2>&1)
   touch "$prefix/.libxmp"
 }
@@ -92,7 +92,7 @@ build_libpng() {
   (cd "$src" &&
     ./configure --host="$host" --disable-shared --enable-static --prefix="$prefix" \
       > "$deps/libpng-configure.log" 2>&1 &&
-    make -j "$jobs" > "$deps/libpng-make.log" 2>&1 &&
+    make -j "$build_jobs" > "$deps/libpng-make.log" 2>&1 &&
     make install > /dev/null 2>&1)
   touch "$prefix/.libpng"
 }
@@ -104,7 +104,7 @@ build_googletest() {
   cmake -S /usr/src/googletest -B "$deps/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Dgtest_disable_pthreads=OFF \
     > "$deps/googletest-configure.log" 2>&1
-  cmake --build "$deps/googletest-build" -j "$jobs" > "$deps/googletest-make.log" 2>&1
+  cmake --build "$deps/googletest-build" -j "$build_jobs" > "$deps/googletest-make.log" 2>&1
   cmake --install "$deps/googletest-build" > /dev/null
   touch "$prefix/.googletest"
 }
