@@ -5,17 +5,14 @@
 #include <cstdint>
 #include <span>
 
-#include "frontends/capture/capture.h"
 #include "frontends/capture/capture_files.h"
+#include "frontends/capture/capture_options.h"
 #include "music/offline_output.h"
 #include "music/xmp_player.h"
 
 namespace velquint {
 
 class VideoEncoder;
-
-// The most data bytes a WAV file's 32-bit sizes can describe.
-inline constexpr std::uint64_t kWavDataLimit = 0xFFFFFFFFull - 36;
 
 // The WAV header for `dataBytes` bytes of PCM in `format`.
 std::array<std::uint8_t, 44> WavHeader(const AudioFormat& format, std::uint64_t dataBytes);

@@ -16,6 +16,8 @@ inline constexpr char kFramesFolder[] = "frames";
 inline constexpr char kFrameListName[] = "frames.txt";
 inline constexpr char kTraceName[] = "trace.txt";
 inline constexpr char kMusicName[] = "music.wav";
+// The most data bytes a WAV file's 32-bit sizes can describe.
+inline constexpr std::uint64_t kWavDataLimit = 0xFFFFFFFFull - 36;
 
 // The first write that failed; later ones are the same fault seen again.
 class WriteFailure {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/capture/capture.h"
+#include "frontends/capture/capture_options.h"
 
 namespace velquint {
 

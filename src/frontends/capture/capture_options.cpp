@@ -1,5 +1,7 @@
 // The capture's command line: one table gives the parser and the usage, then the checks of the
 // options that go together or not.
+#include "frontends/capture/capture_options.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -12,25 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "frontends/capture/capture.h"
-#include "frontends/capture/capture_audio.h"
-#include "frontends/capture/capture_folder.h"
+#include "frontends/capture/capture_files.h"
 #include "frontends/capture/video_formats.h"
 #include "frontends/common/command_line.h"
-#include "frontends/common/platform.h"
 #include "frontends/common/version.h"
+#include "music/audio_output.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
 
 namespace velquint {
 namespace {
-
-// Where ffmpeg comes from when it is missing.
-#if defined(_WIN32)
-constexpr char kGetFfmpeg[] = "ffmpeg.org lists builds for Windows; put ffmpeg.exe's folder on it";
-#else
-constexpr char kGetFfmpeg[] = "Debian: apt-get install ffmpeg";
-#endif
 
 constexpr CommandLineProgram kCaptureProgram{
     .name = kCaptureProgramName,
@@ -234,8 +227,7 @@ std::optional<std::int64_t> StopMs(const CaptureOptions& options) {
 }
 
 std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::string_view> args,
-                                                      CaptureFolderLock& lock, std::ostream& out,
-                                                      std::ostream& err) {
+                                                      std::ostream& out, std::ostream& err) {
   CaptureOptions options;
   Given given;
   const VideoHelp help;
@@ -252,24 +244,20 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
     }
   }
   if (parsed.exitCode) return *parsed.exitCode;
-  const auto refuse = [&](std::string_view message) {
-    return ReportUsageError(kCaptureProgram, table, message, err);
-  };
   if (const std::string conflict = Conflict(options, given); !conflict.empty()) {
-    return refuse(conflict);
+    return ReportUsageError(kCaptureProgram, table, conflict, err);
   }
   // A video needs no frame files: they are written only when asked for.
   if (options.video && !given.frames) options.frames = FrameFormat::kNone;
   if (options.video) options.videoFormat = FindVideoFormat(*options.video, options.lossless);
-  if (options.video && ProgramOnPath("ffmpeg").empty()) {
-    return refuse(std::string("--video needs ffmpeg, which is not on the PATH (") + kGetFfmpeg +
-                  ")");
-  }
-  std::string error;
-  std::vector<std::string> notes;
-  if (!PrepareCaptureFolder(options, lock, error, notes)) return refuse(error);
-  for (const std::string& note : notes) err << kCaptureProgram.name << ": " << note << '\n';
   return options;
+}
+
+int RefuseCaptureRun(std::string_view message, std::ostream& err) {
+  CaptureOptions options;
+  Given given;
+  const VideoHelp help;
+  return ReportUsageError(kCaptureProgram, CaptureOptionTable(options, given, help), message, err);
 }
 
 }  // namespace velquint

@@ -1,6 +1,7 @@
 // `velquint-capture`: the demo on a virtual clock, recorded into a folder.
 #include <csignal>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "frontends/capture/capture_audio.h"
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/capture_folder.h"
+#include "frontends/capture/capture_options.h"
+#include "frontends/capture/video_encoder.h"
 #include "frontends/common/standard_descriptors.h"
 #include "frontends/common/stop_signals.h"
 
@@ -18,11 +21,26 @@ int main(int argc, char** argv) {
   // A closed terminal or SSH session (SIGHUP) and SIGQUIT end the run as SIGTERM does.
   velquint::InstallStopSignals({SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT});
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  velquint::CaptureFolderLock lock;
-  auto parsed = velquint::ParseCaptureOptions(args, lock, std::cout, std::cerr);
+  auto parsed = velquint::ParseCaptureOptions(args, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   // Not an exit code, so the options: nothing here can throw out of main.
   const auto& options = *std::get_if<velquint::CaptureOptions>(&parsed);
+  // What the run needs before it starts, refused as a command line is: ffmpeg for a video, then
+  // DIR ready and taken for the run (and nothing made when it is refused).
+  if (options.video && velquint::FfmpegProgram().empty()) {
+    return velquint::RefuseCaptureRun("--video needs ffmpeg, which is not on the PATH (" +
+                                          std::string(velquint::WhereToGetFfmpeg()) + ")",
+                                      std::cerr);
+  }
+  velquint::CaptureFolderLock lock;
+  std::string error;
+  std::vector<std::string> notes;
+  if (!velquint::PrepareCaptureFolder(options, lock, error, notes)) {
+    return velquint::RefuseCaptureRun(error, std::cerr);
+  }
+  for (const std::string& note : notes) {
+    std::cerr << velquint::kCaptureProgramName << ": " << note << '\n';
+  }
   velquint::WriteFailure failure;
   velquint::CaptureMusic music(options, failure);
   return velquint::RunCapture(options, music);

@@ -70,6 +70,10 @@ bool IsLeftByEndedRun(const std::filesystem::path& path) {
   return free;
 }
 
+std::string_view WhereToGetFfmpeg() {
+  return "Debian: apt-get install ffmpeg";
+}
+
 VideoEncoder::VideoEncoder() = default;
 
 VideoEncoder::~VideoEncoder() {

@@ -48,6 +48,11 @@ struct VideoSettings {
   std::vector<VideoTag> tags;
 };
 
+// ffmpeg as found on the PATH; empty when it is not there.
+std::filesystem::path FfmpegProgram();
+// Where this system's user gets ffmpeg.
+std::string_view WhereToGetFfmpeg();
+
 // The temporary files that runs which did not finish left next to `video`; a live run's are not
 // among them.
 std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::path& video);

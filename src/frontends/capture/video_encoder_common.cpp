@@ -109,6 +109,10 @@ int SpawnFfmpeg(const std::string& program, const std::vector<std::string>& argu
       {.program = program, .arguments = arguments, .environment = {}, .descriptors = descriptors});
 }
 
+std::filesystem::path FfmpegProgram() {
+  return ProgramOnPath("ffmpeg");
+}
+
 std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::path& video) {
   const std::string prefix = video.filename().string() + kPartialMark;
   std::filesystem::path folder = video.parent_path();
@@ -141,7 +145,7 @@ bool VideoEncoder::StartFiles(const VideoSettings& settings, WriteFailure& failu
                               std::string& program) {
   settings_ = settings;
   failure_ = &failure;
-  program = ProgramOnPath("ffmpeg").string();
+  program = FfmpegProgram().string();
   if (program.empty()) {
     failure.Note("cannot make " + settings.path.string() + ": ffmpeg is not on the PATH");
     return false;
@@ -181,7 +185,7 @@ bool VideoEncoder::TagAndName(const std::vector<VideoChapter>& chapters, std::in
 
 bool VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
                                       std::int64_t endMs) {
-  const std::string program = ProgramOnPath("ffmpeg").string();
+  const std::string program = FfmpegProgram().string();
   if (program.empty()) return false;
   // The text is small: it fits in the pipe before ffmpeg starts reading.
   const std::string text = MetadataText(settings_.tags, chapters, endMs);

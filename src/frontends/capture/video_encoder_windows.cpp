@@ -220,6 +220,10 @@ bool IsLeftByEndedRun(const std::filesystem::path& path) {
 }
 
 // Here, where the pipes' feeds are whole types.
+std::string_view WhereToGetFfmpeg() {
+  return "ffmpeg.org lists builds for Windows; put ffmpeg.exe's folder on it";
+}
+
 VideoEncoder::VideoEncoder() = default;
 
 VideoEncoder::~VideoEncoder() {
