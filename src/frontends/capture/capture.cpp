@@ -12,6 +12,7 @@
 #include "demo/demo_main.h"
 #include "frontends/capture/capture_audio.h"
 #include "frontends/capture/capture_files.h"
+#include "frontends/capture/output_frames.h"
 #include "frontends/capture/progress_line.h"
 #include "frontends/capture/standard_output.h"
 #include "frontends/capture/video_encoder.h"
@@ -53,12 +54,6 @@ std::string FormatMs(PcTime t) {
 
 std::string ModeName(std::uint8_t mode) {
   return mode == kGraphicsMode ? "13" : "03";
-}
-
-// Frame `k` of `fps` a second: the first tick at or after k/fps s.
-PcTime FrameTime(std::uint64_t k, std::uint32_t fps) {
-  const auto den = static_cast<std::uint64_t>(PcTime::period::den);
-  return PcTime{static_cast<std::int64_t>((k * den + fps - 1) / fps)};
 }
 
 // The progress of the run on standard error: virtual time, share of the run, frames, speed.
