@@ -63,6 +63,7 @@ TEST(CaptureFolder, TheVideoNeverTakesACapturesFileOrTheSongOrAnExistingFile) {
   ScratchFolder folder;
   fs::create_directories(folder.path() / "out" / "frames");
   std::ofstream(folder.path() / "earlier.mp4") << "an earlier video";
+  std::ofstream(folder.path() / "master.framemd5") << "an earlier master's checksums";
   struct Case {
     const char* video;
     const char* complaint;
@@ -78,6 +79,9 @@ TEST(CaptureFolder, TheVideoNeverTakesACapturesFileOrTheSongOrAnExistingFile) {
       {"velquint.dat",          "would overwrite a song"},
       {"VELQUINT.DAT",          "would overwrite a song"},
       {"earlier.mp4",           "exists: choose another name, or add --force to replace it"},
+      // A lossless video's checksums go beside it.
+      {"master.mkv --archive",  "master.framemd5 exists: choose another name, or add --force"},
+      {"master.mkv --lossless", "master.framemd5 exists: choose another name, or add --force"},
       {"no-folder/run.mp4",     "no folder"},
       // The container is the one the name says.
       {"run.avi",               "the video is MP4 or Matroska, named FILE.mp4 or FILE.mkv"},

@@ -1,5 +1,6 @@
 // The capture's video: sizes, frame rates, the sample aspect, colours, a lossless file that holds
-// the window's picture exactly, and a failing ffmpeg that leaves no file behind.
+// the window's picture exactly with its frames' checksums beside it, whole-number scales that
+// repeat each pixel, and a failing ffmpeg that leaves no file behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,102 @@ TEST(CaptureVideo, TheLosslessFileHoldsTheWindowsPictureExactly) {
     }
     EXPECT_GT(lit, 10) << "the first card fades in within 1.5 s";
   }
+}
+
+// Every lossless video has its frames' checksums beside it, in ffmpeg's framemd5 form: the
+// file decoded by ffmpeg gives the same lines (only the program that wrote them differs).
+TEST(CaptureVideo, ALosslessVideosChecksumsAreTheDecodedFramesOwn) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  struct Case {
+    std::string args;
+    std::string codec, pixelFormat, aspect;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"--archive --size native",   "ffv1", "bgr0", "5:6"},
+      {"--archive --size 480x360",  "ffv1", "bgr0", "1:1"},
+      {"--lossless --size native",  "h264", "gbrp", "5:6"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchFolder folder;
+    ProcessResult r = RunIn(folder.path(), kCapture +
+                                               " --out out --quiet --seed 3 --stop-at 1500 "
+                                               "--video v.mkv " +
+                                               c.args);
+    ASSERT_EQ(r.exitCode, 124) << r.err;
+    const std::string probe = Probe(folder.path(), "v.mkv");
+    EXPECT_EQ(Field(probe, "codec_name"), c.codec);
+    EXPECT_EQ(Field(probe, "pix_fmt"), c.pixelFormat);
+    EXPECT_EQ(Field(probe, "sample_aspect_ratio"), c.aspect);
+    EXPECT_NE(probe.find("codec_name=flac"), std::string::npos) << probe;
+    r = RunIn(folder.path(),
+              "ffmpeg -v error -i v.mkv -map 0:v -pix_fmt bgr24 -f framemd5 "
+              "decoded.framemd5");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto withoutSoftware = [](const std::string& text) {
+      std::vector<std::string> lines = Lines(text);
+      std::erase_if(lines, [](const std::string& l) { return l.starts_with("#software: "); });
+      return lines;
+    };
+    const std::string ours = ReadFile(folder.path() / "v.framemd5");
+    EXPECT_NE(ours.find("#software: velquint-capture "), std::string::npos);
+    const auto lines = withoutSoftware(ours);
+    EXPECT_EQ(lines.size(), 9u + 105u) << "the header but #software, and a line a frame";
+    EXPECT_EQ(lines, withoutSoftware(ReadFile(folder.path() / "decoded.framemd5")));
+  }
+  // A lossy video has none.
+  ScratchFolder folder;
+  const ProcessResult r =
+      RunIn(folder.path(), kCapture + " --out out --quiet --stop-at 300 --video v.mkv");
+  ASSERT_EQ(r.exitCode, 124) << r.err;
+  EXPECT_FALSE(fs::exists(folder.path() / "v.framemd5"));
+}
+
+// At a whole-number scale of 4:3 (1600x1200 is 320x200 five times across and six down) each pixel
+// is repeated, never smoothed: a decoded frame is the raw frame's pixels in 5x6 blocks.
+TEST(CaptureVideo, AWholeNumberScaleRepeatsEachPixel) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  constexpr int kAcross = 5;
+  constexpr int kDown = 6;
+  constexpr int kWidth = kScreenWidth * kAcross;
+  constexpr int kHeight = kScreenHeight * kDown;
+  constexpr int kFrame = 100;  // the first card, fading in
+  ScratchFolder folder;
+  ProcessResult r =
+      RunIn(folder.path(), kCapture +
+                               " --out out --quiet --seed 1 --stop-at 1500 "
+                               "--frames raw --video v.mkv --archive --size " +
+                               std::to_string(kWidth) + "x" + std::to_string(kHeight));
+  ASSERT_EQ(r.exitCode, 124) << r.err;
+  r = RunIn(folder.path(), "ffmpeg -v error -i v.mkv -vf 'select=eq(n\\," + std::to_string(kFrame) +
+                               ")' -frames:v 1 -f rawvideo -pix_fmt bgr24 decoded.raw");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string decoded = ReadFile(folder.path() / "decoded.raw");
+  ASSERT_EQ(decoded.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
+  char name[32];
+  std::snprintf(name, sizeof name, "%06d.raw", kFrame);
+  const std::string raw = ReadFile(folder.path() / "out" / "frames" / name);
+  ASSERT_EQ(raw.size(), 1u + kPaletteBytes + kScreenBytes);
+  const auto* dac = reinterpret_cast<const std::uint8_t*>(raw.data() + 1);
+  int lit = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const auto index = static_cast<std::uint8_t>(
+          raw[1 + kPaletteBytes +
+              static_cast<std::size_t>((y / kDown) * kScreenWidth + x / kAcross)]);
+      const char* got = decoded.data() + static_cast<std::size_t>(y * kWidth + x) * 3;
+      for (int channel = 0; channel < 3; ++channel) {
+        // B, G, R against the DAC's R, G, B.
+        const std::uint8_t expected = DacChannelTo8Bit(dac[index * 3 + 2 - channel]);
+        ASSERT_EQ(static_cast<std::uint8_t>(got[channel]), expected)
+            << "pixel " << x << ',' << y << " channel " << channel;
+        lit += expected != 0;
+      }
+    }
+  }
+  EXPECT_GT(lit, 0) << "a frame with a picture";
 }
 
 // Where the picture lies in a video of another shape: 4:3 as large as fits, centred, with its

@@ -21,6 +21,7 @@ TEST(VideoFormats, EachNameFindsItsFormatAndFfmpegIsToldToWriteIt) {
   struct Case {
     const char* name;
     bool lossless;
+    bool archive;
     const char* muxer;
     std::vector<std::string> videoCodec;  // up to its first option
     const char* pixelFormat;
@@ -30,20 +31,24 @@ TEST(VideoFormats, EachNameFindsItsFormatAndFfmpegIsToldToWriteIt) {
   };
   // clang-format off
   const Case cases[] = {
-      {"v.mp4", false, "mp4",      {"-c:v", "libx264"},    "yuv420p", {"-c:a", "aac", "-b:a", "192k"},
+      {"v.mp4", false, false, "mp4",      {"-c:v", "libx264"},    "yuv420p", {"-c:a", "aac", "-b:a", "192k"},
        true,  {"-movflags", "+faststart"}},
-      {"V.MP4", false, "mp4",      {"-c:v", "libx264"},    "yuv420p", {"-c:a", "aac", "-b:a", "192k"},
+      {"V.MP4", false, false, "mp4",      {"-c:v", "libx264"},    "yuv420p", {"-c:a", "aac", "-b:a", "192k"},
        true,  {"-movflags", "+faststart"}},
-      {"v.mkv", false, "matroska", {"-c:v", "libx264"},    "yuv420p", {"-c:a", "aac", "-b:a", "192k"},
+      {"v.mkv", false, false, "matroska", {"-c:v", "libx264"},    "yuv420p", {"-c:a", "aac", "-b:a", "192k"},
        true,  {}},
-      {"v.Mkv", true,  "matroska", {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0"},
+      {"v.Mkv", true,  false, "matroska", {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0"},
+       "bgr0", {"-c:a", "flac"}, false, {}},
+      // The archive's master: FFV1 version 3, each frame whole, each slice with its CRC.
+      {"v.mkv", true,  true,  "matroska", {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1"},
        "bgr0", {"-c:a", "flac"}, false, {}},
   };
   // clang-format on
   std::vector<const VideoFormat*> found;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.lossless ? " lossless" : ""));
-    const VideoFormat* format = FindVideoFormat(c.name, c.lossless);
+    SCOPED_TRACE(std::string(c.name) + (c.lossless ? " lossless" : "") +
+                 (c.archive ? " archive" : ""));
+    const VideoFormat* format = FindVideoFormat(c.name, c.lossless, c.archive);
     ASSERT_NE(format, nullptr);
     EXPECT_TRUE(IsVideoName(c.name));
     found.push_back(format);
@@ -85,6 +90,7 @@ TEST(VideoFormats, OtherNamesAndALossyOnlyFormatAreRefused) {
       {"v.avi", false, false},   {"v", false, false},   {"mp4", false, false},
       {"v.mp4.x", false, false}, {"v.mp4", true, true},
   };
+  EXPECT_EQ(FindVideoFormat("v.mp4", true, true), nullptr) << "no MP4 master";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FindVideoFormat(c.name, c.lossless), nullptr);

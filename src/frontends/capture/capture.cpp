@@ -12,6 +12,7 @@
 #include "demo/demo_main.h"
 #include "frontends/capture/capture_audio.h"
 #include "frontends/capture/capture_files.h"
+#include "frontends/capture/frame_checksums.h"
 #include "frontends/capture/output_frames.h"
 #include "frontends/capture/progress_line.h"
 #include "frontends/capture/standard_output.h"
@@ -248,7 +249,10 @@ class Capture final : public Display, public InputSource, public Observer {
       video_.Abandon();
     } else {
       const auto endMs = static_cast<std::int64_t>(frame_ * 1000 / options_.fps);
-      video_.Finish(chapters_, endMs);
+      // The checksums come once the video has its name, and only then.
+      if (video_.Finish(chapters_, endMs) && checksums_) {
+        checksums_->Write(FrameChecksumsPath(*options_.video), failure_);
+      }
     }
   }
 
@@ -342,7 +346,10 @@ class Capture final : public Display, public InputSource, public Observer {
     if (failure_.failed()) return;
     if (!video_.started() && !StartVideo()) return;
     const FramePicture& picture = Picture(vga, refresh);
-    video_.WriteFrame(videoPictures_.Make(picture, vga.dac.entries, shown_.changed()));
+    const bool changed = shown_.changed();
+    const auto bytes = videoPictures_.Make(picture, vga.dac.entries, changed);
+    video_.WriteFrame(bytes);
+    if (checksums_) checksums_->Add(bytes, changed);
     shown_.Drawn();  // by the video: the frame files take every picture
   }
 
@@ -356,6 +363,10 @@ class Capture final : public Display, public InputSource, public Observer {
     }
     settings.format = options_.videoFormat;
     settings.fps = options_.fps;
+    if (settings.format->lossless) {
+      checksums_.emplace(settings.size, settings.format->pixels, settings.sampleAspectWidth,
+                         settings.sampleAspectHeight, settings.fps);
+    }
     settings.crf = options_.crf.value_or(kDefaultCrf);
     settings.preset = options_.preset.value_or(kDefaultPreset);
     settings.tags = {{"title", std::string(TitleCards().back().text)},
@@ -389,6 +400,7 @@ class Capture final : public Display, public InputSource, public Observer {
   std::array<std::uint8_t, kRawGraphicsFrameBytes> raw_{};
 
   VideoEncoder video_;
+  std::optional<FrameChecksums> checksums_;  // beside a lossless video
   VideoPictures videoPictures_{options_.videoSize.size, options_.videoFormat != nullptr
                                                             ? options_.videoFormat->pixels
                                                             : VideoPixels::kYuv420};

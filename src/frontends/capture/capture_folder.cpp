@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "frontends/capture/capture_files.h"
+#include "frontends/capture/frame_checksums.h"
 #include "frontends/capture/video_encoder.h"
 #include "frontends/capture/video_formats.h"
 #include "frontends/common/platform.h"
@@ -47,6 +48,13 @@ std::string VideoRefusal(const CaptureOptions& options, const fs::path& video) {
   if (fs::is_directory(target, ec)) return "--video " + video.string() + " is a folder";
   if (fs::exists(fs::symlink_status(video, ec)) && !options.force) {
     return "--video " + video.string() +
+           " exists: choose another name, or add --force to replace it";
+  }
+  // A lossless video's frame checksums go beside it.
+  const fs::path checksums = FrameChecksumsPath(video);
+  if (options.videoFormat != nullptr && options.videoFormat->lossless && !options.force &&
+      fs::exists(fs::symlink_status(checksums, ec))) {
+    return "--video " + video.string() + ": " + checksums.string() +
            " exists: choose another name, or add --force to replace it";
   }
   // DIR itself is made for the run, once nothing refuses it.

@@ -95,7 +95,8 @@ struct Given {
 // The lines of the help that the table of video formats makes.
 struct VideoHelp {
   std::string video = "encode the frames and the music into FILE with ffmpeg " + VideoNamesHelp();
-  std::string lossless = LosslessHelp();
+  std::string lossless = LosslessHelp(false);
+  std::string archive = LosslessHelp(true);
 };
 
 // The capture's options, filling `o`; the usage text is made from the same table.
@@ -150,12 +151,13 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
          return TakeVideoSize(v, o.videoSize);
        }},
       {"lossless", "", help.lossless, [&](std::string_view) { return o.lossless = true; }},
-      {"crf", "N", "the H.264 quality, 0 (lossless) to 51 (default 18; not with --lossless)",
+      {"archive", "", help.archive, [&](std::string_view) { return o.archive = true; }},
+      {"crf", "N", "the H.264 quality, 0 (lossless) to 51 (default 18; lossy videos only)",
        [&](std::string_view v) {
          return ParseWholeNumber(v, o.crf.emplace()) && *o.crf >= 0 && *o.crf <= kMostCrf;
        }},
       {"preset", "NAME",
-       "x264's preset, ultrafast to placebo (default ultrafast; not with --lossless)",
+       "x264's preset, ultrafast to placebo (default ultrafast; lossy videos only)",
        [&](std::string_view v) { return IsX264Preset(v) && (o.preset = std::string(v), true); }},
       {"hold", "MS", "keep the last screen in the recording for MS more ms after the demo's exit",
        [&](std::string_view v) { return TakeMs(v, o.holdMs); }},
@@ -194,14 +196,21 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
     if (o.every != 1) {
       return "--video takes every frame: it cannot be used with --every (use --fps for fewer)";
     }
-    if (o.lossless && FindVideoFormat(*o.video, true) == nullptr) return LosslessNameRefusal();
-    if (o.lossless && (o.crf || o.preset)) {
-      return std::string(o.crf ? "--crf" : "--preset") +
-             " sets the H.264 encoder of the lossy video: it cannot be used with --lossless";
+    if (o.lossless && o.archive) {
+      return "--archive is lossless already: it cannot be used with --lossless";
     }
-  } else if (given.size || o.lossless || o.crf || o.preset) {
+    if ((o.lossless || o.archive) && FindVideoFormat(*o.video, true, o.archive) == nullptr) {
+      return LosslessNameRefusal(o.archive);
+    }
+    if ((o.lossless || o.archive) && (o.crf || o.preset)) {
+      return std::string(o.crf ? "--crf" : "--preset") +
+             " sets the H.264 encoder of the lossy video: it cannot be used with " +
+             (o.archive ? "--archive" : "--lossless");
+    }
+  } else if (given.size || o.lossless || o.archive || o.crf || o.preset) {
     return std::string(given.size   ? "--size"
                        : o.lossless ? "--lossless"
+                       : o.archive  ? "--archive"
                        : o.crf      ? "--crf"
                                     : "--preset") +
            " is for --video";
@@ -249,7 +258,10 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
   }
   // A video needs no frame files: they are written only when asked for.
   if (options.video && !given.frames) options.frames = FrameFormat::kNone;
-  if (options.video) options.videoFormat = FindVideoFormat(*options.video, options.lossless);
+  if (options.video) {
+    options.videoFormat =
+        FindVideoFormat(*options.video, options.lossless || options.archive, options.archive);
+  }
   return options;
 }
 

@@ -44,7 +44,9 @@ struct CaptureOptions {
   std::optional<std::filesystem::path> video;  // frames and music through ffmpeg
   VideoSize videoSize;
   bool lossless = false;
-  // The video's format, from its name and --lossless; null for a name no format has (refused).
+  bool archive = false;  // the archive's master: FFV1 and FLAC
+  // The video's format, from its name, --lossless and --archive; null for a name no format has
+  // (refused).
   const VideoFormat* videoFormat = nullptr;
   std::optional<int> crf;             // H.264's quality; unset: the encoder's default
   std::optional<std::string> preset;  // x264's speed against size; unset: the default

@@ -15,6 +15,11 @@ constexpr std::array<std::string_view, 4> kAac{"-c:a", "aac", "-b:a", "192k"};
 constexpr std::array<std::string_view, 6> kX264Rgb{"-c:v",         "libx264rgb", "-preset",
                                                    kDefaultPreset, "-qp",        "0"};
 constexpr std::array<std::string_view, 2> kFlac{"-c:a", "flac"};
+// What archives keep (the Library of Congress among them): FFV1 version 3, every frame a key
+// frame, each slice with its CRC, so that a damaged file says where; the range coder with the
+// large context model for the smaller file.
+constexpr std::array<std::string_view, 12> kFfv1{
+    "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1", "-coder", "1", "-context", "1"};
 // The index at the front, so that a player can start before the whole file has come.
 constexpr std::array<std::string_view, 2> kFastStart{"-movflags", "+faststart"};
 
@@ -34,7 +39,7 @@ constexpr VideoFormat H264(std::string_view extension, std::string_view containe
           .taggingOptions = taggingOptions};
 }
 
-constexpr std::array<VideoFormat, 3> kVideoFormats{{
+constexpr std::array<VideoFormat, 4> kVideoFormats{{
     H264(".mp4", "MP4", "mp4", kFastStart),
     H264(".mkv", "Matroska", "matroska", {}),
     {.extension = ".mkv",
@@ -44,6 +49,17 @@ constexpr std::array<VideoFormat, 3> kVideoFormats{{
      .encoding = "H.264 RGB 4:4:4 at qp 0 and FLAC",
      .pixels = VideoPixels::kRgb,
      .videoCodec = kX264Rgb,
+     .x264Quality = false,
+     .audioCodec = kFlac,
+     .taggingOptions = {}},
+    {.extension = ".mkv",
+     .container = "Matroska",
+     .muxer = "matroska",
+     .lossless = true,
+     .archive = true,
+     .encoding = "FFV1 version 3 with slice checksums and FLAC",
+     .pixels = VideoPixels::kRgb,
+     .videoCodec = kFfv1,
      .x264Quality = false,
      .audioCodec = kFlac,
      .taggingOptions = {}},
@@ -58,12 +74,20 @@ bool HasExtension(const VideoFormat& format, const std::filesystem::path& path) 
                     });
 }
 
+// Which rows a text lists: all, or the ones --lossless or --archive chooses.
+enum class Rows { kAll, kLossless, kArchive };
+Rows LosslessRows(bool archive) {
+  return archive ? Rows::kArchive : Rows::kLossless;
+}
+
 // The rows' texts that `text` makes, each once, as "a, b or c".
 template <typename Text>
-std::string Listed(bool losslessOnly, Text text) {
+std::string Listed(Rows rows, Text text) {
   std::vector<std::string> items;
   for (const VideoFormat& format : kVideoFormats) {
-    if (losslessOnly && !format.lossless) continue;
+    if (rows != Rows::kAll && (!format.lossless || format.archive != (rows == Rows::kArchive))) {
+      continue;
+    }
     std::string item = text(format);
     if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
   }
@@ -102,9 +126,11 @@ std::span<const VideoFormat> VideoFormats() {
   return kVideoFormats;
 }
 
-const VideoFormat* FindVideoFormat(const std::filesystem::path& path, bool lossless) {
+const VideoFormat* FindVideoFormat(const std::filesystem::path& path, bool lossless, bool archive) {
   for (const VideoFormat& format : kVideoFormats) {
-    if (format.lossless == lossless && HasExtension(format, path)) return &format;
+    if (format.lossless == lossless && format.archive == archive && HasExtension(format, path)) {
+      return &format;
+    }
   }
   return nullptr;
 }
@@ -115,23 +141,26 @@ bool IsVideoName(const std::filesystem::path& path) {
 }
 
 std::string VideoNamesHelp() {
-  return "(" + Listed(false, Extension) + ")";
+  return "(" + Listed(Rows::kAll, Extension) + ")";
 }
 
-std::string LosslessHelp() {
-  return "a lossless video: " + Listed(true, [](const VideoFormat& format) {
+std::string LosslessHelp(bool archive) {
+  return std::string(archive ? "an archive's master: " : "a lossless video: ") +
+         Listed(LosslessRows(archive), [](const VideoFormat& format) {
            return std::string(format.encoding) + " in " + Container(format) + " (" +
                   Extension(format) + ")";
          });
 }
 
-std::string LosslessNameRefusal() {
-  return "--lossless writes " + Listed(true, Container) + ": name the video " +
-         Listed(true, FileName);
+std::string LosslessNameRefusal(bool archive) {
+  const Rows rows = LosslessRows(archive);
+  return std::string(archive ? "--archive" : "--lossless") + " writes " + Listed(rows, Container) +
+         ": name the video " + Listed(rows, FileName);
 }
 
 std::string VideoNameRefusal() {
-  return "the video is " + Listed(false, Container) + ", named " + Listed(false, FileName);
+  return "the video is " + Listed(Rows::kAll, Container) + ", named " +
+         Listed(Rows::kAll, FileName);
 }
 
 }  // namespace velquint

@@ -32,7 +32,10 @@ struct VideoFormat {
   std::string_view container;  // what the messages call it: "MP4"
   std::string_view muxer;      // ffmpeg's -f
   bool lossless = false;       // the one --lossless chooses for this extension, or the lossy one
-  std::string_view encoding;   // for the help: "H.264 RGB 4:4:4 at qp 0 and FLAC"
+  // The archive's master --archive chooses (lossless too): a file anyone can check, with the
+  // frames' checksums beside it.
+  bool archive = false;
+  std::string_view encoding;  // for the help: "H.264 RGB 4:4:4 at qp 0 and FLAC"
   VideoPixels pixels = VideoPixels::kYuv420;
   // The encoder and its options; with x264's quality, --preset and --crf follow them.
   std::span<const std::string_view> videoCodec;
@@ -48,16 +51,19 @@ struct VideoFormat {
 // Every format, in the order the help names them.
 std::span<const VideoFormat> VideoFormats();
 
-// The format of a video named `path`: the row of its extension that is lossless as asked, or null.
-const VideoFormat* FindVideoFormat(const std::filesystem::path& path, bool lossless);
+// The format of a video named `path`: the row of its extension that is lossless and the archive's
+// as asked, or null.
+const VideoFormat* FindVideoFormat(const std::filesystem::path& path, bool lossless,
+                                   bool archive = false);
 // Whether some format has the extension of `path`.
 bool IsVideoName(const std::filesystem::path& path);
 
-// The texts made from the table: "(.mp4 or .mkv)" for --video's help, what --lossless writes for
-// its help, why a lossless video's name is refused, and why any other name is.
+// The texts made from the table: "(.mp4 or .mkv)" for --video's help, what --lossless and
+// --archive write for their help, why a lossless or an archive's video's name is refused, and why
+// any other name is.
 std::string VideoNamesHelp();
-std::string LosslessHelp();
-std::string LosslessNameRefusal();
+std::string LosslessHelp(bool archive);
+std::string LosslessNameRefusal(bool archive);
 std::string VideoNameRefusal();
 
 }  // namespace velquint
