@@ -79,7 +79,7 @@ function startVelquint(createVelquint) {
     const viewHeight = view ? view.height : window.innerHeight;
     const width = Math.round(viewWidth * ratio);
     const height = Math.round(viewHeight * ratio);
-    module._velquint_layout(width, height, source.width, source.height, layoutOut);
+    module._PageLayout(width, height, source.width, source.height, layoutOut);
     const v = module.HEAP32.subarray(layoutOut >> 2, (layoutOut >> 2) + 6);
     const prescaledWidth = source.width * v[4];
     const prescaledHeight = source.height * v[5];
@@ -139,7 +139,7 @@ function startVelquint(createVelquint) {
   // the context suspended until then.
   async function prepareAudio() {
     try {
-      const rateHz = module._velquint_music_rate();  // the music's own, as the module has it
+      const rateHz = module._PageMusicRate();  // the music's own, as the module has it
       const context = new AudioContext({ sampleRate: rateHz, latencyHint: 'interactive' });
       // Silent until the gesture, whatever a browser's autoplay rules would let it do.
       if (velquint.startedAt === null) context.suspend();

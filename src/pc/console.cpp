@@ -1,9 +1,8 @@
 #include "pc/console.h"
 
 #include <algorithm>
-#include <iostream>
 
-#include "pc/pc.h"
+#include "pc/vga.h"
 
 namespace velquint {
 namespace {
@@ -40,17 +39,6 @@ void TeletypeOutput(Vga& vga, char c) {
     vga.cursorColumn = 0;
     NewLine(vga);
   }
-}
-
-void WriteLine(Pc& pc, std::string_view text) {
-  // The demo only prints in text mode; in mode 13h the text would land on the graphics screen.
-  if (pc.vga.mode == kTextMode) {
-    for (char c : text) TeletypeOutput(pc.vga, c);
-    TeletypeOutput(pc.vga, '\r');
-    TeletypeOutput(pc.vga, '\n');
-  }
-  std::ostream& out = pc.console.out ? *pc.console.out : std::cout;
-  out << text << '\n' << std::flush;
 }
 
 }  // namespace velquint

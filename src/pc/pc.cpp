@@ -1,6 +1,7 @@
 #include "pc/pc.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace velquint {
 namespace {
@@ -81,6 +82,17 @@ void Exit(Pc& pc, int code) {
     }
   }
   throw ProgramExit{code};
+}
+
+void WriteLine(Pc& pc, std::string_view text) {
+  // The demo only prints in text mode; in mode 13h the text would land on the graphics screen.
+  if (pc.vga.mode == kTextMode) {
+    for (char c : text) TeletypeOutput(pc.vga, c);
+    TeletypeOutput(pc.vga, '\r');
+    TeletypeOutput(pc.vga, '\n');
+  }
+  std::ostream& out = pc.console.out ? *pc.console.out : std::cout;
+  out << text << '\n' << std::flush;
 }
 
 }  // namespace velquint

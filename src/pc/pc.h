@@ -80,6 +80,10 @@ void PassTimeUntil(Pc& pc, PcTime until);
 // INT 10h AH=00h.
 void SetVideoMode(Pc& pc, std::uint8_t mode);
 
+// Writes `text` and a line break through the teletype onto the text screen (only in text mode)
+// and to the console's stream, flushed per line.
+void WriteLine(Pc& pc, std::string_view text);
+
 // INT 21h AH=0Bh: FFh when a character is waiting, 00h otherwise.
 std::uint8_t DosCheckInputStatus(Pc& pc);
 // INT 21h AH=07h: waits for a character and takes it, no echo.

@@ -18,7 +18,7 @@ struct Picture {
   Pixels pixels;
   explicit Picture(PictureSize s, std::uint32_t colour = 0)
       : size(s), pixels(static_cast<std::size_t>(s.width * s.height), colour) {}
-  std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * size.width + x)]; }
+  std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y * size.width + x)]; }
 };
 
 std::uint32_t Noise(std::uint32_t& state) {
@@ -77,7 +77,7 @@ TEST(ChangedAreas, FewRectanglesThatHoldEveryChange) {
     std::vector<std::uint8_t> indexesBefore(before.pixels.size(), 7);
     std::vector<std::uint8_t> indexesNow = indexesBefore;
     for (const Change& change : c.changes) {
-      now.at(change.x, change.y) = 9;
+      now.At(change.x, change.y) = 9;
       indexesNow[static_cast<std::size_t>(change.y * 320 + change.x)] = 9;
     }
     FindChangedAreas(before.pixels, now.pixels, before.size, areas);
@@ -96,13 +96,13 @@ TEST(ChangedAreas, ScatteredChangesAreAllHeldAndStaySmall) {
     for (auto& p : before.pixels) p = Noise(state) % 4;
     Picture now = before;
     // A rain pass: a couple of hundred pixels here and there.
-    for (int i = 0; i < 200; ++i) ++now.at(Noise(state) % 320, Noise(state) % 200);
+    for (int i = 0; i < 200; ++i) ++now.At(Noise(state) % 320, Noise(state) % 200);
     FindChangedAreas(before.pixels, now.pixels, size, areas);
     long covered = 0;
     for (const PictureRect& r : areas) covered += static_cast<long>(r.width) * r.height;
     for (int y = 0; y < size.height; ++y) {
       for (int x = 0; x < size.width; ++x) {
-        if (before.at(x, y) == now.at(x, y)) continue;
+        if (before.At(x, y) == now.At(x, y)) continue;
         ASSERT_TRUE(std::any_of(areas.begin(), areas.end(),
                                 [&](const PictureRect& r) { return Inside(r, x, y); }))
             << x << ',' << y << ", round " << round;
@@ -143,15 +143,15 @@ TEST(ChangedAreas, UpdatingTheChangedAreasGivesTheWholeScalesPicture) {
       switch (kind) {
         case Kind::kScattered:
           for (int i = 0; i < 300; ++i) {
-            next.at(Noise(state) % c.source.width, Noise(state) % c.source.height) = Noise(state);
+            next.At(Noise(state) % c.source.width, Noise(state) % c.source.height) = Noise(state);
           }
           break;
         case Kind::kColumn:
-          for (int y = 0; y < c.source.height; ++y) next.at(c.source.width - 7, y) = Noise(state);
+          for (int y = 0; y < c.source.height; ++y) next.At(c.source.width - 7, y) = Noise(state);
           break;
         case Kind::kCorners:
-          next.at(0, 0) = Noise(state);
-          next.at(c.source.width - 1, c.source.height - 1) = Noise(state);
+          next.At(0, 0) = Noise(state);
+          next.At(c.source.width - 1, c.source.height - 1) = Noise(state);
           break;
         case Kind::kEverything:  // a fade changes every colour
           for (auto& p : next.pixels) p ^= 0x010101;

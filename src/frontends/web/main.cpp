@@ -57,8 +57,8 @@ int RunDemoIn(Pc& pc, Page& page, ModulePlayer& player) {
 
 // Where the page puts a picture of `sourceWidth` x `sourceHeight` in an output of the given size,
 // as the window does: the 4:3 rectangle (x, y, width, height), then the integer prescale.
-extern "C" EMSCRIPTEN_KEEPALIVE void velquint_layout(int outputWidth, int outputHeight,
-                                                     int sourceWidth, int sourceHeight, int* out) {
+extern "C" EMSCRIPTEN_KEEPALIVE void PageLayout(int outputWidth, int outputHeight, int sourceWidth,
+                                                int sourceHeight, int* out) {
   using namespace velquint;
   const PictureRect rect = AspectRect({outputWidth, outputHeight});
   const PictureSize factor =
@@ -68,7 +68,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velquint_layout(int outputWidth, int output
 }
 
 // The rate the page's sound must run at: the music's own.
-extern "C" EMSCRIPTEN_KEEPALIVE int velquint_music_rate() {
+extern "C" EMSCRIPTEN_KEEPALIVE int PageMusicRate() {
   return static_cast<int>(velquint::kDemoAudioFormat.rateHz);
 }
 
