@@ -21,6 +21,17 @@ cases=(
   'frontends/sdl/window.cpp|frontends/common/frame_picture.h|0'
   'frontends/common/frame_picture.cpp|sdl.h|1'
   'demo/demo_main.cpp|frontends/common/frame_picture.h|1'
+  'frontends/common/shown_picture.cpp|pc/vga.h|0'
+  'frontends/common/png_writer.cpp|png.h|0'
+  'frontends/common/platform_posix.cpp|unistd.h|0'
+  'frontends/common/frame_picture.cpp|frontends/common/picture_geometry.h|0'
+  'frontends/common/frame_picture.cpp|demo/demo_main.h|1'
+  'frontends/common/frame_picture.cpp|effects/rain_drops.h|1'
+  'frontends/common/frame_picture.cpp|music/start_music.h|1'
+  'frontends/common/frame_picture.cpp|Assets/logo_art.h|1'
+  'frontends/common/frame_picture.cpp|frontends/capture/capture.h|1'
+  'frontends/common/frame_picture.cpp|frontends/sdl/window.h|1'
+  'frontends/common/frame_picture.cpp|frontends/web/page.h|1'
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file include refused <<< "$entry"
