@@ -103,7 +103,7 @@ std::string Extension(const VideoFormat& format) {
   return std::string(format.extension);
 }
 std::string FileName(const VideoFormat& format) {
-  return "FILE" + Extension(format);
+  return std::string("FILE").append(format.extension);
 }
 std::string Container(const VideoFormat& format) {
   return std::string(format.container);
@@ -141,7 +141,8 @@ bool IsVideoName(const std::filesystem::path& path) {
 }
 
 std::string VideoNamesHelp() {
-  return "(" + Listed(Rows::kAll, Extension) + ")";
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+  return std::string("(").append(Listed(Rows::kAll, Extension)).append(")");
 }
 
 std::string LosslessHelp(bool archive) {
@@ -159,8 +160,10 @@ std::string LosslessNameRefusal(bool archive) {
 }
 
 std::string VideoNameRefusal() {
-  return "the video is " + Listed(Rows::kAll, Container) + ", named " +
-         Listed(Rows::kAll, FileName);
+  return std::string("the video is ")
+      .append(Listed(Rows::kAll, Container))
+      .append(", named ")
+      .append(Listed(Rows::kAll, FileName));
 }
 
 }  // namespace velquint
