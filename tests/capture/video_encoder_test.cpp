@@ -99,6 +99,34 @@ std::string WavData(const std::string& wav) {
   return wav.substr(at + 8);
 }
 
+// What the stand-in ffmpeg wrote: the encoding pass's frames and music, then the tagging pass's
+// metadata.
+struct FakeVideo {
+  bool read = false;
+  std::string video;
+  std::string audio;
+  std::string metadata;
+};
+
+FakeVideo ReadFakeVideo(const fs::path& path) {
+  const std::string file = ReadWhole(path);
+  const std::size_t headerEnd = file.find('\n');
+  std::size_t videoBytes = 0;
+  std::size_t audioBytes = 0;
+  FakeVideo given;
+  if (headerEnd == std::string::npos ||
+      std::sscanf(file.c_str(), "video %zu audio %zu", &videoBytes, &audioBytes) != 2 ||
+      file.size() < headerEnd + 1 + videoBytes + audioBytes) {
+    ADD_FAILURE() << path << " starts " << file.substr(0, 80);
+    return given;
+  }
+  given.read = true;
+  given.video = file.substr(headerEnd + 1, videoBytes);
+  given.audio = file.substr(headerEnd + 1 + videoBytes, audioBytes);
+  given.metadata = file.substr(headerEnd + 1 + videoBytes + audioBytes);
+  return given;
+}
+
 TEST(VideoEncoder, FfmpegGetsEveryFrameAndTheMusicThenTagsTheFile) {
   ScratchFolder folder;
   CurrentFolder here(folder.path());
@@ -108,18 +136,13 @@ TEST(VideoEncoder, FfmpegGetsEveryFrameAndTheMusicThenTagsTheFile) {
                   "--wav", "--size", "320x240", "--video", "v.mp4"});
   ASSERT_EQ(run.code, 124) << run.err;
   EXPECT_EQ(run.err, "");
-  const std::string file = ReadWhole("v.mp4");
-  // What the encoding pass was given, then the tagging pass's metadata.
-  const std::size_t headerEnd = file.find('\n');
-  ASSERT_NE(headerEnd, std::string::npos);
-  std::size_t videoBytes = 0;
-  std::size_t audioBytes = 0;
-  ASSERT_EQ(std::sscanf(file.c_str(), "video %zu audio %zu", &videoBytes, &audioBytes), 2)
-      << file.substr(0, headerEnd);
-  ASSERT_GE(file.size(), headerEnd + 1 + videoBytes + audioBytes);
-  const std::string video = file.substr(headerEnd + 1, videoBytes);
-  const std::string audio = file.substr(headerEnd + 1 + videoBytes, audioBytes);
-  const std::string metadata = file.substr(headerEnd + 1 + videoBytes + audioBytes);
+  const FakeVideo given = ReadFakeVideo("v.mp4");
+  ASSERT_TRUE(given.read);
+  const std::string& video = given.video;
+  const std::string& audio = given.audio;
+  const std::string& metadata = given.metadata;
+  const std::size_t videoBytes = video.size();
+  const std::size_t audioBytes = audio.size();
 
   // 1.5 s at 70 frames a second, each as the capture's pictures make it from the raw frame.
   constexpr std::size_t kFrames = 105;
@@ -151,6 +174,30 @@ TEST(VideoEncoder, FfmpegGetsEveryFrameAndTheMusicThenTagsTheFile) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "v.mp4" || !name.starts_with("v.mp4")) << name << " is left";
   }
+}
+
+// After the demo's exit, --hold's pictures come with silence, sent where the music went: the
+// video's sound is the WAV's music, then silence up to the last picture's end.
+TEST(VideoEncoder, TheHoldsSilenceFollowsTheMusicToTheLastPicturesEnd) {
+  ScratchFolder folder;
+  CurrentFolder here(folder.path());
+  TestEnvironment environment(FakeOnPath(), "");
+  const CaptureRun run = RunCapture({"--out", "out", "--quiet", "--key-at", "17000", "--hold",
+                                     "500", "--wav", "--size", "16x16", "--video", "v.mp4"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const FakeVideo given = ReadFakeVideo("v.mp4");
+  ASSERT_TRUE(given.read);
+  const std::string music = WavData(ReadWhole(fs::path("out") / "music.wav"));
+  ASSERT_GT(given.audio.size(), music.size());
+  EXPECT_TRUE(given.audio.starts_with(music));
+  // The demo's 8-bit stereo: silence is 0x80.
+  EXPECT_EQ(given.audio.find_first_not_of('\x80', music.size()), std::string::npos);
+  constexpr std::size_t kFrameBytes = 16 * 16 * 3 / 2;
+  const double pictureS = static_cast<double>(given.video.size() / kFrameBytes) / 70;
+  const double soundS = static_cast<double>(given.audio.size()) / 2 / 45454;
+  EXPECT_NEAR(soundS, pictureS, 1.0 / 70) << "the sound ends with the pictures";
+  // Half a second held.
+  EXPECT_NEAR(static_cast<double>(given.audio.size() - music.size()) / 2 / 45454, 0.5, 1.0 / 70);
 }
 
 // Whenever ffmpeg fails, the run's exit code is 3, not the demo's: ffmpeg failing at once, a few

@@ -1,6 +1,7 @@
 #include "frontends/capture/capture_audio.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "frontends/capture/video_encoder.h"
 #include "frontends/common/platform.h"
@@ -63,6 +64,16 @@ void CaptureMusic::Append(std::span<const std::uint8_t> bytes) {
     return;
   }
   if (wav_.Write(bytes)) dataBytes_ += bytes.size();
+}
+
+void CaptureMusic::SilenceUntil(PcTime held) {
+  const AudioFormat format = output_.Format();
+  const auto due = static_cast<std::uint64_t>(ToMilliseconds(held) * format.rateHz / 1000.0);
+  if (video_ == nullptr || due <= silentFrames_) return;
+  const std::uint8_t silence = format.sixteenBit ? 0 : 0x80;
+  video_->WriteAudio(
+      std::vector<std::uint8_t>((due - silentFrames_) * format.BytesPerFrame(), silence));
+  silentFrames_ = due;
 }
 
 void CaptureMusic::Finish() {

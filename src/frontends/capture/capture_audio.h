@@ -9,6 +9,7 @@
 #include "frontends/capture/capture_options.h"
 #include "music/offline_output.h"
 #include "music/xmp_player.h"
+#include "pc/pc_time.h"
 
 namespace velquint {
 
@@ -29,6 +30,10 @@ class CaptureMusic {
   // Where the samples go besides the WAV file: the video, which keeps them until it starts.
   void SendTo(VideoEncoder* video) { video_ = video; }
 
+  // After the music has stopped, silence where it goes besides the WAV file (the video), up to
+  // `held` after its end, in step with the pictures; the WAV holds only the music as mixed.
+  void SilenceUntil(PcTime held);
+
   // After the run: completes the WAV's header. The file exists only when playback began: a
   // refused song leaves no music.wav.
   void Finish();
@@ -45,6 +50,7 @@ class CaptureMusic {
   CheckedFile wav_;
   bool wavTried_ = false;
   std::uint64_t dataBytes_ = 0;
+  std::uint64_t silentFrames_ = 0;  // sample frames of silence sent after the music's end
 };
 
 }  // namespace velquint

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontends/common/platform.h"
+#include "pc/vga.h"
 
 namespace velquint {
 
@@ -97,6 +98,10 @@ bool CutAfterLastLine(int fd, std::uint64_t size) {
     end = from;
   }
   return end == size || TruncateFile(fd, end);
+}
+
+std::string ModeName(std::uint8_t mode) {
+  return mode == kGraphicsMode ? "13" : "03";
 }
 
 std::string FrameFileName(std::size_t index, bool png) {

@@ -73,5 +73,7 @@ bool CutAfterLastLine(int fd, std::uint64_t size);
 
 // The name of frame `index` in DIR/frames/: 000123.png or 000123.raw.
 std::string FrameFileName(std::size_t index, bool png);
+// A video mode as the trace and the frame list name it: "13" or "03".
+std::string ModeName(std::uint8_t mode);
 
 }  // namespace velquint

@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "frontends/common/platform.h"
+
 namespace velquint {
+namespace {
+
+// How often the progress line changes: in place on a terminal, a line of its own otherwise.
+constexpr auto kTerminalProgressInterval = std::chrono::milliseconds(250);
+constexpr auto kLogProgressInterval = std::chrono::seconds(10);
+
+}  // namespace
 
 std::string ProgressLine(const ProgressFigures& f, ProgressForm form) {
   const double seconds = f.virtualMs / 1000.0;
@@ -37,6 +46,55 @@ std::string ProgressLine(const ProgressFigures& f, ProgressForm form) {
       break;
   }
   return std::string(text) + '\n';
+}
+
+CaptureProgress::CaptureProgress(const CaptureOptions& options)
+    : enabled_(!options.quiet),
+      terminal_(IsTerminal(kStandardError)),
+      sharesTerminal_(terminal_ && IsTerminal(kStandardOutput)),
+      endMs_(StopMs(options) ? StopMs(options) : options.keyAtMs),
+      endIsKey_(!StopMs(options) && options.keyAtMs),
+      passes_(options.keyAfterPasses.value_or(0)),
+      started_(std::chrono::steady_clock::now()),
+      // On a terminal at once, in a log only when the run has lasted a while.
+      next_(terminal_ ? started_ : started_ + kLogProgressInterval) {}
+
+void CaptureProgress::Update(PcTime now, std::uint32_t pass, std::size_t frames) {
+  if (!enabled_) return;
+  const auto wall = std::chrono::steady_clock::now();
+  if (wall < next_) return;
+  next_ = wall + (terminal_ ? kTerminalProgressInterval : kLogProgressInterval);
+  Show(Figures(now, pass, frames, wall), false);
+}
+
+void CaptureProgress::Clear() {
+  if (shown_ && sharesTerminal_) std::fputs(kClearProgress, stderr);
+  shown_ = false;
+}
+
+void CaptureProgress::Done(PcTime now, std::uint32_t pass, std::size_t frames) {
+  if (enabled_ && terminal_)
+    Show(Figures(now, pass, frames, std::chrono::steady_clock::now()), true);
+}
+
+ProgressFigures CaptureProgress::Figures(PcTime now, std::uint32_t pass, std::size_t frames,
+                                         std::chrono::steady_clock::time_point wall) const {
+  return {ToMilliseconds(now),
+          std::chrono::duration<double>(wall - started_).count(),
+          frames,
+          endMs_,
+          endIsKey_,
+          pass,
+          passes_};
+}
+
+void CaptureProgress::Show(const ProgressFigures& figures, bool last) {
+  const ProgressForm form = !terminal_ ? ProgressForm::kLog
+                            : last     ? ProgressForm::kTerminalLast
+                                       : ProgressForm::kTerminal;
+  std::fputs(ProgressLine(figures, form).c_str(), stderr);
+  shown_ = terminal_ && !last;
+  std::fflush(stderr);
 }
 
 }  // namespace velquint

@@ -1,10 +1,15 @@
-// The capture's progress line on standard error: virtual time, share of the run, frames, speed.
+// The capture's progress line on standard error: virtual time, share of the run, frames, speed;
+// and when it is shown.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "frontends/capture/capture_options.h"
+#include "pc/pc_time.h"
 
 namespace velquint {
 
@@ -27,5 +32,32 @@ inline constexpr char kClearProgress[] = "\r\033[K";
 
 // The text to print: "velquint-capture: 12.5 s of 120.0 s (10%), 875 frames, 9.8x real time".
 std::string ProgressLine(const ProgressFigures& figures, ProgressForm form);
+
+// The progress of the run on standard error: on a terminal at once and every quarter second, in
+// a log only when the run has lasted a while, and then every ten seconds.
+class CaptureProgress {
+ public:
+  explicit CaptureProgress(const CaptureOptions& options);
+
+  void Update(PcTime now, std::uint32_t pass, std::size_t frames);
+  // Before the demo prints a line on the same terminal: the line goes, to come back later.
+  void Clear();
+  void Done(PcTime now, std::uint32_t pass, std::size_t frames);
+
+ private:
+  ProgressFigures Figures(PcTime now, std::uint32_t pass, std::size_t frames,
+                          std::chrono::steady_clock::time_point wall) const;
+  void Show(const ProgressFigures& figures, bool last);
+
+  bool enabled_;
+  bool terminal_;
+  bool sharesTerminal_;
+  std::optional<std::int64_t> endMs_;
+  bool endIsKey_;
+  std::uint32_t passes_;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point next_;
+  bool shown_ = false;
+};
 
 }  // namespace velquint

@@ -38,6 +38,11 @@ bool TryLockFile(int fd);
 // Whether `fd` is the file under `path` now (not a link to it).
 bool IsFileNamed(int fd, const std::filesystem::path& path);
 
+// The standard descriptors, the same on every system.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 bool IsTerminal(int fd);
 // A character device that is no terminal: /dev/null, NUL.
 bool IsOtherDevice(int fd);
