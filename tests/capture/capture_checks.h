@@ -1,7 +1,7 @@
 // What every capture folder holds when the run has ended, however it ended: frames.txt names
 // exactly the frame files there are, each of them whole (a PNG saying its pixels' shape), the
 // WAV header describes the bytes after it, and the trace is whole lines ending with the exit
-// (and the hold after it).
+// (and the hold after it, then the music's loudness).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +37,15 @@ inline bool PngDecodes(const std::filesystem::path& path) {
   const bool read = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
   png_image_free(&image);
   return read;
+}
+
+// The trace's lines up to its last event, without the music's loudness that ends it.
+inline std::vector<std::string> TraceEvents(const std::filesystem::path& trace) {
+  std::vector<std::string> lines = Lines(ReadFile(trace));
+  if (!lines.empty() && std::regex_match(lines.back(), std::regex(R"(\d+\.\d{3} loudness .+)"))) {
+    lines.pop_back();
+  }
+  return lines;
 }
 
 // The number of frame files the folder holds, after checking that frames.txt names each once.
@@ -93,7 +102,11 @@ inline std::size_t ExpectConsistentCapture(const std::filesystem::path& dir, int
     const std::string trace = ReadFile(dir / "trace.txt");
     EXPECT_TRUE(trace.empty() || trace.back() == '\n') << "a line cut off";
     auto lines = Lines(trace);
-    // A run held after its exit says so on a last line of its own.
+    // The music's loudness ends the trace; a run held after its exit says so on a line before.
+    if (lines.size() > 1 &&
+        std::regex_match(lines.back(), std::regex(R"(\d+\.\d{3} loudness .+)"))) {
+      lines.pop_back();
+    }
     if (lines.size() > 1 && std::regex_match(lines.back(), std::regex(R"(\d+\.\d{3} hold \d+)"))) {
       lines.pop_back();
     }

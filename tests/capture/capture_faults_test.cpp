@@ -77,7 +77,7 @@ TEST(CaptureFaults, AFullDiskStopsTheRunWithOneMessageAndCode3) {
     // The run stopped at the failure: the demo never reached its credits.
     EXPECT_EQ(r.out.find("Coded By Dorvalin"), std::string::npos) << r.out;
     if (c.traceOffTheDisk) {
-      const auto trace = Lines(ReadFile(out / "trace.txt"));
+      const auto trace = testing::TraceEvents(out / "trace.txt");
       ASSERT_FALSE(trace.empty());
       EXPECT_TRUE(trace.back().ends_with(" exit 3")) << trace.back();
       EXPECT_LT(std::stod(trace.back()), 20000.0) << "the disk fills long before the key";

@@ -78,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"--out out --video v.mp4 --archive",
                        "--archive writes Matroska: name the video FILE.mkv"},
         BadCommandLine{"--out out --archive", "--archive is for --video"},
+        BadCommandLine{"--out out --loudness -14", "--loudness is for --video"},
+        BadCommandLine{"--out out --video v.mp4 --loudness 3", "bad value '3' for --loudness"},
+        BadCommandLine{"--out out --video v.mp4 --loudness -71", "bad value '-71' for --loudness"},
+        BadCommandLine{"--out out --video v.mp4 --loudness -14dB",
+                       "bad value '-14dB' for --loudness"},
         BadCommandLine{"--out out --video v.mkv --archive --lossless",
                        "--archive is lossless already"},
         BadCommandLine{"--out out --video v.mkv --archive --crf 0",
@@ -145,7 +150,14 @@ TEST(Capture, TraceListsEveryTimePointAndStdoutIsTheDemosOwn) {
             "Coded By Dorvalin For KaLiDoRe 95 - The First Ever Ostrani Party!");
   EXPECT_EQ(r.err, "");
 
-  const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+  // The music's loudness ends it, after the exit.
+  const auto lines = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(std::regex_match(lines.back(),
+                               std::regex(R"(20926\.667 loudness -\d+\.\d LUFS, range \d+\.\d LU, )"
+                                          R"(true peak -\d+\.\d dBTP)")))
+      << lines.back();
+  const auto trace = testing::TraceEvents(folder.path() / "out" / "trace.txt");
   const std::regex line(R"(\d+\.\d{3} (wait \d+|pass \d+|mode (13|03)|exit \d+))");
   for (const auto& l : trace) EXPECT_TRUE(std::regex_match(l, line)) << l;
   EXPECT_EQ(trace.front(), "0.000 mode 13");
@@ -185,7 +197,7 @@ TEST(Capture, HoldKeepsTheLastScreenAfterTheDemosExit) {
         RunIn(folder.path(), kCapture + " --out out --quiet --trace --frames png " + c.args);
     EXPECT_EQ(r.exitCode, c.code) << r.err;
     EXPECT_EQ(testing::ExpectConsistentCapture(out, c.code), c.frames);
-    EXPECT_EQ(Lines(ReadFile(out / "trace.txt")).back(), c.lastTrace);
+    EXPECT_EQ(testing::TraceEvents(out / "trace.txt").back(), c.lastTrace);
     if (std::string(c.args).find("--key-at 17000 --hold") == std::string::npos) continue;
     // The held frames: the text screen, up to the hold's end, the cursor on and off.
     const auto list = Lines(ReadFile(out / "frames.txt"));
@@ -207,7 +219,7 @@ TEST(Capture, HoldKeepsTheLastScreenAfterTheDemosExit) {
                          "> /dev/null & pid=$!; until grep -q '^1600 ' out/frames.txt 2> "
                          "/dev/null; do sleep 0.05; done; kill -TERM $pid; wait $pid");
   EXPECT_EQ(r.exitCode, 143) << r.err;
-  const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+  const auto trace = testing::TraceEvents(folder.path() / "out" / "trace.txt");
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(trace[trace.size() - 2], "21160.000 exit 0");
   std::smatch m;
@@ -242,7 +254,7 @@ TEST(Capture, TheStopEndsTheRunAtItsTimeAndAScriptedRunAtItsKey) {
     const ProcessResult r = RunIn(folder.path(), kCapture + " --out out --trace " + c.args);
     const bool stopped = std::string(c.lastTrace).ends_with("124");
     EXPECT_EQ(r.exitCode, stopped ? 124 : c.code);
-    const auto trace = Lines(ReadFile(folder.path() / "out" / "trace.txt"));
+    const auto trace = testing::TraceEvents(folder.path() / "out" / "trace.txt");
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), c.lastTrace);
     const auto frames = Lines(ReadFile(folder.path() / "out" / "frames.txt"));

@@ -1,6 +1,7 @@
 // The capture's video: sizes, frame rates, the sample aspect, colours, a lossless file that holds
 // the window's picture exactly with its frames' checksums beside it, whole-number scales that
-// repeat each pixel, and a failing ffmpeg that leaves no file behind.
+// repeat each pixel, the sound turned to a loudness, and a failing ffmpeg that leaves no file
+// behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "capture/capture_checks.h"
+#include "frontends/capture/loudness.h"
 #include "frontends/capture/video_pictures.h"
 #include "frontends/common/sharp_scaler.h"
 #include "pc/vga.h"
@@ -253,6 +255,57 @@ TEST(CaptureVideo, AWholeNumberScaleRepeatsEachPixel) {
     }
   }
   EXPECT_GT(lit, 0) << "a frame with a picture";
+}
+
+// --loudness turns the video's sound by one gain to the loudness asked for, measured again on the
+// decoded file, and never past -1 dBTP (the gain is then held lower, and said so); music.wav
+// stays the mix as it was.
+TEST(CaptureVideo, LoudnessTurnsTheVideosSoundByOneGain) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  const std::string run = " --out out --quiet --seed 5 --key-at 20000 --wav --trace ";
+  ScratchFolder plain;
+  ASSERT_EQ(RunIn(plain.path(), kCapture + run + "--frames none").exitCode, 0);
+  const std::string mix = ReadFile(plain.path() / "out" / "music.wav");
+  struct Case {
+    std::string args;
+    std::string file;
+    bool held;
+  };
+  const Case cases[] = {
+      {"--video v.mp4 --loudness -16", "v.mp4", false},
+      {"--video v.mkv --archive --size native --loudness -23", "v.mkv", false},
+      {"--video v.mp4 --loudness -5", "v.mp4", true},  // the song's peak allows about +1 dB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchFolder folder;
+    ProcessResult r = RunIn(folder.path(), kCapture + run + c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(folder.path() / "out" / "music.wav"), mix) << "music.wav as mixed";
+    EXPECT_EQ(r.err.find("not -5.0 LUFS: more would take its true peak past -1 dBTP") !=
+                  std::string::npos,
+              c.held)
+        << r.err;
+    // The trace says the loudness the sound was turned to.
+    const std::string last = Lines(ReadFile(folder.path() / "out" / "trace.txt")).back();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(last, m, std::regex(R"(to (-[0-9.]+) LUFS( \(held)?)"))) << last;
+    EXPECT_EQ(m[2].matched, c.held) << last;
+    const double turnedTo = std::stod(m[1]);
+    r = RunIn(folder.path(), "ffmpeg -v error -i " + c.file + " -map 0:a -f s16le -ac 2 sound.raw");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string sound = ReadFile(folder.path() / "sound.raw");
+    LoudnessMeter meter({testing::Le32(mix, 24), 2, true});
+    meter.Add(std::span(reinterpret_cast<const std::uint8_t*>(sound.data()), sound.size()));
+    const LoudnessFigures figures = meter.Figures();
+    ASSERT_TRUE(figures.integratedLufs && figures.truePeakDbtp);
+    EXPECT_NEAR(*figures.integratedLufs, turnedTo, 0.3);
+    if (!c.held) {
+      EXPECT_NEAR(turnedTo, std::stod(c.args.substr(c.args.rfind(' ') + 1)), 0.05);
+    }
+    // AAC's own overshoot aside.
+    EXPECT_LE(*figures.truePeakDbtp, kMostTruePeakDbtp + 0.5);
+  }
 }
 
 // Where the picture lies in a video of another shape: 4:3 as large as fits, centred, with its

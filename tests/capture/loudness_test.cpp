@@ -101,5 +101,43 @@ TEST(Loudness, BothSampleFormatsReadAlike) {
   EXPECT_NEAR(*eightBit.Figures().truePeakDbtp, *sixteenBit.Figures().truePeakDbtp, 0.1);
 }
 
+// One gain to the loudness asked for, up or down, but never past -1 dBTP: a tone of known
+// loudness and peak, turned by the gain, measures as the figures say.
+TEST(Loudness, OneGainBringsTheSoundToTheTargetUnlessItsPeakHoldsItLower) {
+  struct Case {
+    double toneDbfs;  // a 1 kHz sine's peak: its loudness and its true peak
+    double target;
+    double gain;
+    bool held;
+  };
+  const Case cases[] = {
+      {-10, -14, -4, false},  // loud: turned down
+      {-23, -14, 9, false},   // quiet: turned up, its peak reaching -14
+      {-6, 0, 5, true},       // up to the -1 dBTP ceiling only
+      {-0.5, -0.5, -0.5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.toneDbfs) + " dBFS to " + std::to_string(c.target));
+    const LoudnessFigures figures = Measure(48000, {{10, 997, c.toneDbfs}});
+    const auto gain = GainTo(figures, c.target);
+    ASSERT_TRUE(gain);
+    EXPECT_NEAR(gain->db, c.gain, 0.1);
+    EXPECT_EQ(gain->held, c.held);
+    // The tone made again with the gain reads the loudness and the peak expected.
+    const LoudnessFigures turned = Measure(48000, {{10, 997, c.toneDbfs + gain->db}});
+    EXPECT_NEAR(*turned.integratedLufs, c.held ? c.toneDbfs + c.gain : c.target, 0.1);
+    EXPECT_LE(*turned.truePeakDbtp, kMostTruePeakDbtp + 0.05);
+  }
+  EXPECT_FALSE(GainTo(LoudnessFigures{}, -14)) << "silence is left as it is";
+  const LoudnessFigures figures{-13.52, 4.03, -2.31};
+  EXPECT_EQ(LoudnessText(figures, std::nullopt), "-13.5 LUFS, range 4.0 LU, true peak -2.3 dBTP");
+  EXPECT_EQ(LoudnessText(figures, GainTo(figures, -14)),
+            "-13.5 LUFS, range 4.0 LU, true peak -2.3 dBTP, turned by -0.5 dB to -14.0 LUFS");
+  EXPECT_EQ(LoudnessText(figures, GainTo(figures, -10)),
+            "-13.5 LUFS, range 4.0 LU, true peak -2.3 dBTP, turned by +1.3 dB to -12.2 LUFS "
+            "(held by the true peak at -1 dBTP)");
+  EXPECT_EQ(LoudnessText(LoudnessFigures{}, std::nullopt), "no loudness (silence)");
+}
+
 }  // namespace
 }  // namespace velquint

@@ -67,6 +67,9 @@ TEST(ProgressLine, IsRewrittenInPlaceOnATerminalAndALineOfItsOwnInALog) {
     expected.replace(expected.find("%s"), 2, line);
     EXPECT_EQ(ProgressLine(figures, c.form), expected) << c.text;
   }
+  // The last line ends with the music's loudness.
+  EXPECT_EQ(ProgressLine(figures, ProgressForm::kTerminalLast, "-13.5 LUFS"),
+            "\r" + line + "; -13.5 LUFS\033[K\n");
 }
 
 }  // namespace

@@ -80,6 +80,28 @@ TEST(VideoFormats, EachNameFindsItsFormatAndFfmpegIsToldToWriteIt) {
   }
 }
 
+// A levelled video's sound waits as FLAC in Matroska for its one gain, whatever the format; the
+// tagging pass copies the pictures and encodes the sound, turned, as the format does.
+TEST(VideoFormats, ALevelledVideosSoundIsTurnedInTheTaggingPass) {
+  for (const VideoFormat& format : VideoFormats()) {
+    SCOPED_TRACE(format.encoding);
+    VideoSettings settings;
+    settings.format = &format;
+    settings.audio = {45454, 2, false};
+    settings.levelled = true;
+    settings.gainDb = -2.5;
+    const auto first = FfmpegArguments(settings, "out");
+    EXPECT_TRUE(Has(first, {"-c:a", "flac", "-f", "matroska", "file:out"}));
+    const auto tagging = TaggingArguments(settings, "in", "out");
+    std::vector<std::string> turned = {"-c:v", "copy", "-af", "volume=-2.50dB"};
+    turned.insert(turned.end(), format.audioCodec.begin(), format.audioCodec.end());
+    EXPECT_TRUE(Has(tagging, turned));
+    EXPECT_TRUE(Has(tagging, {"-f", std::string(format.muxer), "file:out"}));
+    settings.levelled = false;
+    EXPECT_TRUE(Has(TaggingArguments(settings, "in", "out"), {"-c", "copy"}));
+  }
+}
+
 TEST(VideoFormats, OtherNamesAndALossyOnlyFormatAreRefused) {
   struct Case {
     const char* name;

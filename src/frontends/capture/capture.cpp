@@ -109,15 +109,22 @@ class Capture final : public Display, public InputSource, public Observer {
     // Marked where the recording ends, with the time held.
     const auto heldMs = static_cast<std::int64_t>(ToMilliseconds(end - exitedAt_));
     trace_.Line(end, "hold " + std::to_string(heldMs));
+    heldUntil_ = end;
   }
 
-  // The trace and the frame list, cut after their last whole line, once the recording is over.
+  // The trace and the frame list, cut after their last whole line, once the recording is over;
+  // the music's loudness (and the gain of --loudness) ends the trace, then the progress line.
   void CloseFiles() {
+    const PcTime end =
+        std::max({refreshFrames_ && frame_ > 0 ? FrameTime(frame_ - 1, options_.fps) : exitedAt_,
+                  exitedAt_, heldUntil_});
+    const auto loudness = music_.Loudness();
+    const std::string loudnessText =
+        loudness ? LoudnessText(*loudness, SoundGainAsked(options_, music_)) : "";
+    if (loudness) trace_.Line(end, "loudness " + loudnessText);
     trace_.Close();
     frameFiles_.Close();
-    const PcTime end =
-        refreshFrames_ && frame_ > 0 ? FrameTime(frame_ - 1, options_.fps) : exitedAt_;
-    progress_.Done(std::max(end, exitedAt_), pc_.rainPasses, FramesRecorded());
+    progress_.Done(end, pc_.rainPasses, FramesRecorded(), loudnessText);
   }
 
   // After the run: the video finished, or given up after a failure elsewhere.
@@ -184,6 +191,7 @@ class Capture final : public Display, public InputSource, public Observer {
   bool endedByCapture_ = false;  // by --stop-at, a stop signal or a failure
   bool holding_ = false;         // in the recorded linger after the demo's exit
   PcTime exitedAt_{};
+  PcTime heldUntil_{};  // where a hold ended the recording
   TimePointPicture picture_;
   TraceFile trace_;
   FrameFiles frameFiles_;

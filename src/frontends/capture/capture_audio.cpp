@@ -40,7 +40,9 @@ std::array<std::uint8_t, 44> WavHeader(const AudioFormat& format, std::uint64_t 
 CaptureMusic::CaptureMusic(const CaptureOptions& options, WriteFailure& failure)
     : options_(options),
       failure_(failure),
-      output_(options.wav || options.video
+      // The music is mixed for the files that hold it, and measured for the trace and the
+      // progress line's end.
+      output_(options.wav || options.video || options.trace || !options.quiet
                   ? OfflineOutput::Sink([this](std::span<const std::uint8_t> b) { Append(b); })
                   : OfflineOutput::Sink()),
       player_(output_) {}
@@ -55,7 +57,14 @@ bool CaptureMusic::OpenWav() {
   return wav_.IsOpen();
 }
 
+std::optional<LoudnessFigures> CaptureMusic::Loudness() const {
+  if (!meter_) return std::nullopt;
+  return meter_->Figures();
+}
+
 void CaptureMusic::Append(std::span<const std::uint8_t> bytes) {
+  if (!meter_) meter_.emplace(output_.Format());
+  meter_->Add(bytes);
   if (options_.video && video_ != nullptr) video_->WriteAudio(bytes);
   if (!options_.wav || !OpenWav()) return;
   if (dataBytes_ + bytes.size() > kWavDataLimit) {

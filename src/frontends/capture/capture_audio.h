@@ -7,6 +7,7 @@
 
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/capture_options.h"
+#include "frontends/capture/loudness.h"
 #include "music/offline_output.h"
 #include "music/xmp_player.h"
 #include "pc/pc_time.h"
@@ -33,6 +34,8 @@ class CaptureMusic {
   // After the music has stopped, silence where it goes besides the WAV file (the video), up to
   // `held` after its end, in step with the pictures; the WAV holds only the music as mixed.
   void SilenceUntil(PcTime held);
+  // The loudness of what was mixed so far; none before playback began.
+  std::optional<LoudnessFigures> Loudness() const;
 
   // After the run: completes the WAV's header. The file exists only when playback began: a
   // refused song leaves no music.wav.
@@ -48,6 +51,7 @@ class CaptureMusic {
   XmpPlayer player_;
   VideoEncoder* video_ = nullptr;
   CheckedFile wav_;
+  std::optional<LoudnessMeter> meter_;  // from the first samples, in their format
   bool wavTried_ = false;
   std::uint64_t dataBytes_ = 0;
   std::uint64_t silentFrames_ = 0;  // sample frames of silence sent after the music's end

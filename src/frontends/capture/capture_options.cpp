@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -42,6 +43,14 @@ constexpr int kLargestVideoSide = 8192;
 // after the key take about 21 s; this bounds them generously.
 constexpr std::int64_t kScriptedRunMarginMs = 60000;
 constexpr std::int64_t kMsPerSecond = 1000;
+
+// A loudness to turn the video's sound to: -70 (the gate below which nothing counts) to 0 LUFS.
+constexpr double kQuietestTargetLufs = -70;
+bool TakeLufs(std::string_view value, double& lufs) {
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), lufs);
+  return ec == std::errc() && end == value.data() + value.size() && lufs >= kQuietestTargetLufs &&
+         lufs <= 0;
+}
 
 bool TakeMs(std::string_view value, std::int64_t& ms) {
   return ParseWholeNumber(value, ms) && ms >= 0 && ms <= kLongestMs;
@@ -159,6 +168,9 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
       {"preset", "NAME",
        "x264's preset, ultrafast to placebo (default ultrafast; lossy videos only)",
        [&](std::string_view v) { return IsX264Preset(v) && (o.preset = std::string(v), true); }},
+      {"loudness", "LUFS",
+       "turn the video's sound by one gain to LUFS (-14 for video sites), never past -1 dBTP",
+       [&](std::string_view v) { return TakeLufs(v, o.loudnessLufs.emplace()); }},
       {"hold", "MS", "keep the last screen in the recording for MS more ms after the demo's exit",
        [&](std::string_view v) { return TakeMs(v, o.holdMs); }},
       {"quiet", "", "no progress on standard error",
@@ -207,12 +219,13 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
              " sets the H.264 encoder of the lossy video: it cannot be used with " +
              (o.archive ? "--archive" : "--lossless");
     }
-  } else if (given.size || o.lossless || o.archive || o.crf || o.preset) {
+  } else if (given.size || o.lossless || o.archive || o.crf || o.preset || o.loudnessLufs) {
     return std::string(given.size   ? "--size"
                        : o.lossless ? "--lossless"
                        : o.archive  ? "--archive"
                        : o.crf      ? "--crf"
-                                    : "--preset") +
+                       : o.preset   ? "--preset"
+                                    : "--loudness") +
            " is for --video";
   }
   if (o.wav) {

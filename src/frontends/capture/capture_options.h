@@ -48,11 +48,12 @@ struct CaptureOptions {
   // The video's format, from its name, --lossless and --archive; null for a name no format has
   // (refused).
   const VideoFormat* videoFormat = nullptr;
-  std::optional<int> crf;             // H.264's quality; unset: the encoder's default
-  std::optional<std::string> preset;  // x264's speed against size; unset: the default
-  std::int64_t holdMs = 0;            // the last screen kept in the recording after the demo's exit
-  bool quiet = false;                 // no progress on standard error
-  bool noSoundCard = false;           // the machine without its card: the demo's 1995 ending
+  std::optional<int> crf;              // H.264's quality; unset: the encoder's default
+  std::optional<std::string> preset;   // x264's speed against size; unset: the default
+  std::optional<double> loudnessLufs;  // the video's sound turned to this loudness
+  std::int64_t holdMs = 0;   // the last screen kept in the recording after the demo's exit
+  bool quiet = false;        // no progress on standard error
+  bool noSoundCard = false;  // the machine without its card: the demo's 1995 ending
 };
 
 // What the capture's messages start with.

@@ -133,10 +133,32 @@ void VideoRecorder::Finish(std::int64_t endMs) {
   }
   if (failure_.failed()) {
     encoder_.Abandon();
-  } else if (encoder_.Finish(chapters_, endMs) && checksums_) {
+    return;
+  }
+  if (options_.loudnessLufs) TurnSound();
+  if (encoder_.Finish(chapters_, endMs) && checksums_) {
     // The checksums come once the video has its name, and only then.
     checksums_->Write(FrameChecksumsPath(*options_.video), failure_);
   }
+}
+
+std::optional<SoundGain> SoundGainAsked(const CaptureOptions& options, const CaptureMusic& music) {
+  const auto loudness = music.Loudness();
+  if (!options.loudnessLufs || !loudness) return std::nullopt;
+  return GainTo(*loudness, *options.loudnessLufs);
+}
+
+void VideoRecorder::TurnSound() {
+  const auto gain = SoundGainAsked(options_, music_);
+  encoder_.SetSoundGain(gain ? gain->db : 0);
+  if (!gain || !gain->held) return;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "the sound is turned by %+.1f dB to %.1f LUFS, not %.1f LUFS: more would take its "
+                "true peak past %.0f dBTP",
+                gain->db, *music_.Loudness()->integratedLufs + gain->db, *options_.loudnessLufs,
+                kMostTruePeakDbtp);
+  std::cerr << kCaptureProgramName << ": " << text << '\n';
 }
 
 bool VideoRecorder::Start() {
@@ -149,6 +171,7 @@ bool VideoRecorder::Start() {
   }
   settings.format = options_.videoFormat;
   settings.fps = options_.fps;
+  settings.levelled = options_.loudnessLufs.has_value();
   if (settings.format->lossless) {
     checksums_.emplace(settings.size, settings.format->pixels, settings.sampleAspectWidth,
                        settings.sampleAspectHeight, settings.fps);

@@ -12,6 +12,7 @@
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/capture_options.h"
 #include "frontends/capture/frame_checksums.h"
+#include "frontends/capture/loudness.h"
 #include "frontends/capture/video_encoder.h"
 #include "frontends/capture/video_pictures.h"
 #include "frontends/common/frame_picture.h"
@@ -22,6 +23,9 @@
 namespace velquint {
 
 class CaptureMusic;
+
+// The one gain --loudness asks for the music as mixed; none without it, or for silence.
+std::optional<SoundGain> SoundGainAsked(const CaptureOptions& options, const CaptureMusic& music);
 
 // The VGA's picture at the current time point, rendered once however many recorders ask for it.
 class TimePointPicture {
@@ -89,6 +93,8 @@ class VideoRecorder {
 
  private:
   bool Start();
+  // The sound turned by --loudness's gain, and said so when the true peak held it lower.
+  void TurnSound();
 
   const CaptureOptions& options_;
   CaptureMusic& music_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace velquint {
@@ -66,6 +67,31 @@ std::vector<double> Windows(const std::vector<double>& steps, std::size_t length
 }
 
 }  // namespace
+
+std::optional<SoundGain> GainTo(const LoudnessFigures& figures, double targetLufs) {
+  if (!figures.integratedLufs) return std::nullopt;
+  SoundGain gain{targetLufs - *figures.integratedLufs, false};
+  if (figures.truePeakDbtp && *figures.truePeakDbtp + gain.db > kMostTruePeakDbtp) {
+    gain = {kMostTruePeakDbtp - *figures.truePeakDbtp, true};
+  }
+  return gain;
+}
+
+std::string LoudnessText(const LoudnessFigures& figures, const std::optional<SoundGain>& gain) {
+  if (!figures.integratedLufs) return "no loudness (silence)";
+  char text[200];
+  int n = std::snprintf(text, sizeof text, "%.1f LUFS, range %.1f LU, true peak %.1f dBTP",
+                        *figures.integratedLufs, figures.rangeLu, figures.truePeakDbtp.value_or(0));
+  if (gain) {
+    n += std::snprintf(text + n, sizeof text - n, ", turned by %+.1f dB to %.1f LUFS", gain->db,
+                       *figures.integratedLufs + gain->db);
+    if (gain->held) {
+      std::snprintf(text + n, sizeof text - n, " (held by the true peak at %.0f dBTP)",
+                    kMostTruePeakDbtp);
+    }
+  }
+  return text;
+}
 
 double GainFactor(double decibels) {
   return std::pow(10.0, decibels / 20);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "music/audio_output.h"
@@ -21,6 +22,23 @@ struct LoudnessFigures {
   double rangeLu = 0;
   std::optional<double> truePeakDbtp;  // none when every sample is 0
 };
+
+// The highest true peak a gain may bring the sound to: what video sites and EBU R128 ask of a
+// file, leaving room for the lossy encoders' overshoot.
+inline constexpr double kMostTruePeakDbtp = -1;
+
+// The one gain that brings the sound to a loudness, held lower where the true peak would pass
+// kMostTruePeakDbtp.
+struct SoundGain {
+  double db = 0;
+  bool held = false;  // by the true peak: the sound ends quieter than asked
+};
+// None when the sound has no loudness (silence): it is left as it is.
+std::optional<SoundGain> GainTo(const LoudnessFigures& figures, double targetLufs);
+
+// "-13.5 LUFS, range 4.0 LU, true peak -0.3 dBTP", "no loudness (silence)"; with a gain,
+// ", turned by -0.5 dB to -14.0 LUFS" and, when held, " (held by the true peak at -1 dBTP)".
+std::string LoudnessText(const LoudnessFigures& figures, const std::optional<SoundGain>& gain);
 
 // A gain in decibels as a factor, and back.
 double GainFactor(double decibels);

@@ -14,7 +14,7 @@ constexpr auto kLogProgressInterval = std::chrono::seconds(10);
 
 }  // namespace
 
-std::string ProgressLine(const ProgressFigures& f, ProgressForm form) {
+std::string ProgressLine(const ProgressFigures& f, ProgressForm form, std::string_view end) {
   const double seconds = f.virtualMs / 1000.0;
   char text[160];
   int n = std::snprintf(text, sizeof text, "velquint-capture: %.1f s", seconds);
@@ -37,15 +37,16 @@ std::string ProgressLine(const ProgressFigures& f, ProgressForm form) {
   if (f.wallSeconds > 0) {
     std::snprintf(text + n, sizeof text - n, ", %.1fx real time", seconds / f.wallSeconds);
   }
+  const std::string line = end.empty() ? text : text + ("; " + std::string(end));
   switch (form) {
     case ProgressForm::kTerminal:
-      return std::string("\r") + text + "\033[K";
+      return "\r" + line + "\033[K";
     case ProgressForm::kTerminalLast:
-      return std::string("\r") + text + "\033[K\n";
+      return "\r" + line + "\033[K\n";
     case ProgressForm::kLog:
       break;
   }
-  return std::string(text) + '\n';
+  return line + '\n';
 }
 
 CaptureProgress::CaptureProgress(const CaptureOptions& options)
@@ -72,9 +73,10 @@ void CaptureProgress::Clear() {
   shown_ = false;
 }
 
-void CaptureProgress::Done(PcTime now, std::uint32_t pass, std::size_t frames) {
+void CaptureProgress::Done(PcTime now, std::uint32_t pass, std::size_t frames,
+                           std::string_view end) {
   if (enabled_ && terminal_)
-    Show(Figures(now, pass, frames, std::chrono::steady_clock::now()), true);
+    Show(Figures(now, pass, frames, std::chrono::steady_clock::now()), true, end);
 }
 
 ProgressFigures CaptureProgress::Figures(PcTime now, std::uint32_t pass, std::size_t frames,
@@ -88,11 +90,11 @@ ProgressFigures CaptureProgress::Figures(PcTime now, std::uint32_t pass, std::si
           passes_};
 }
 
-void CaptureProgress::Show(const ProgressFigures& figures, bool last) {
+void CaptureProgress::Show(const ProgressFigures& figures, bool last, std::string_view end) {
   const ProgressForm form = !terminal_ ? ProgressForm::kLog
                             : last     ? ProgressForm::kTerminalLast
                                        : ProgressForm::kTerminal;
-  std::fputs(ProgressLine(figures, form).c_str(), stderr);
+  std::fputs(ProgressLine(figures, form, end).c_str(), stderr);
   shown_ = terminal_ && !last;
   std::fflush(stderr);
 }

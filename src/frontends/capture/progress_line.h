@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "frontends/capture/capture_options.h"
 #include "pc/pc_time.h"
@@ -30,8 +31,10 @@ enum class ProgressForm { kTerminal, kTerminalLast, kLog };
 // Takes the line off a terminal, before another line is shown there.
 inline constexpr char kClearProgress[] = "\r\033[K";
 
-// The text to print: "velquint-capture: 12.5 s of 120.0 s (10%), 875 frames, 9.8x real time".
-std::string ProgressLine(const ProgressFigures& figures, ProgressForm form);
+// The text to print: "velquint-capture: 12.5 s of 120.0 s (10%), 875 frames, 9.8x real time",
+// then "; " and `end` when there is one (the music's loudness, on the last line).
+std::string ProgressLine(const ProgressFigures& figures, ProgressForm form,
+                         std::string_view end = {});
 
 // The progress of the run on standard error: on a terminal at once and every quarter second, in
 // a log only when the run has lasted a while, and then every ten seconds.
@@ -42,12 +45,13 @@ class CaptureProgress {
   void Update(PcTime now, std::uint32_t pass, std::size_t frames);
   // Before the demo prints a line on the same terminal: the line goes, to come back later.
   void Clear();
-  void Done(PcTime now, std::uint32_t pass, std::size_t frames);
+  // The last line, ending with `end` (the music's loudness) when there is one.
+  void Done(PcTime now, std::uint32_t pass, std::size_t frames, std::string_view end = {});
 
  private:
   ProgressFigures Figures(PcTime now, std::uint32_t pass, std::size_t frames,
                           std::chrono::steady_clock::time_point wall) const;
-  void Show(const ProgressFigures& figures, bool last);
+  void Show(const ProgressFigures& figures, bool last, std::string_view end = {});
 
   bool enabled_;
   bool terminal_;

@@ -46,6 +46,10 @@ struct VideoSettings {
   std::string preset = kDefaultPreset;
   AudioFormat audio;
   std::vector<VideoTag> tags;
+  // The sound is turned by one gain, known only at the end: the first pass keeps it losslessly
+  // (FLAC in Matroska), and the tagging pass encodes it, turned by `gainDb`, as the format's.
+  bool levelled = false;
+  double gainDb = 0;
 };
 
 // ffmpeg as found on the PATH; empty when it is not there.
@@ -81,6 +85,8 @@ class VideoEncoder {
   // and gives the file its name; false (with the failure noted) when ffmpeg did not finish it,
   // and then no file is left under any name.
   bool Finish(const std::vector<VideoChapter>& chapters, std::int64_t endMs);
+  // Before Finish, for a levelled video: the gain its sound is turned by.
+  void SetSoundGain(double db) { settings_.gainDb = db; }
   // After a failure elsewhere: stops ffmpeg and removes what it wrote.
   void Abandon();
 

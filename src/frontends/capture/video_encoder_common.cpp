@@ -7,7 +7,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "frontends/common/platform.h"
 
@@ -18,6 +20,10 @@ namespace {
 // music in small packets.
 constexpr char kVideoQueue[] = "64";
 constexpr char kAudioQueue[] = "1024";
+// A levelled video's first pass: the sound as mixed, in a container that takes FLAC whatever
+// the video's is.
+constexpr std::array<std::string_view, 2> kLevelledSound{"-c:a", "flac"};
+constexpr std::string_view kLevelledMuxer = "matroska";
 
 // A path as ffmpeg must take it: always a file, whatever it looks like ("-x.mp4" is no option,
 // "pipe:1.mp4" or "http:x.mp4" no protocol).
@@ -57,6 +63,12 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::stri
     add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
     add({"-color_range", "tv"});
   }
+  if (s.levelled) {
+    // Kept exactly until the tagging pass turns it.
+    a.insert(a.end(), kLevelledSound.begin(), kLevelledSound.end());
+    add({"-f", std::string(kLevelledMuxer), FileUrl(output)});
+    return a;
+  }
   a.insert(a.end(), format.audioCodec.begin(), format.audioCodec.end());
   // The file is written again with its tags and chapters: its index goes to the front then.
   add({"-f", std::string(format.muxer), FileUrl(output)});
@@ -68,7 +80,16 @@ std::vector<std::string> TaggingArguments(const VideoSettings& s, const std::str
   std::vector<std::string> a = {"ffmpeg",   "-hide_banner", "-loglevel", "error",
                                 "-nostats", "-y",           "-i",        FileUrl(input),
                                 "-f",       "ffmetadata",   "-i",        "pipe:0"};
-  a.insert(a.end(), {"-map", "0", "-map_metadata", "1", "-map_chapters", "1", "-c", "copy"});
+  a.insert(a.end(), {"-map", "0", "-map_metadata", "1", "-map_chapters", "1"});
+  if (s.levelled) {
+    // The pictures copied; the sound turned once, then encoded as the format's.
+    char volume[48];
+    std::snprintf(volume, sizeof volume, "volume=%.2fdB", s.gainDb);
+    a.insert(a.end(), {"-c:v", "copy", "-af", volume});
+    a.insert(a.end(), s.format->audioCodec.begin(), s.format->audioCodec.end());
+  } else {
+    a.insert(a.end(), {"-c", "copy"});
+  }
   a.insert(a.end(), s.format->taggingOptions.begin(), s.format->taggingOptions.end());
   a.insert(a.end(), {"-f", std::string(s.format->muxer), FileUrl(output)});
   return a;
