@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/capture_checks.h"
+#include "pc/vga.h"
 #include "support/process.h"
 
 namespace velquint {
@@ -79,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "--archive writes Matroska: name the video FILE.mkv"},
         BadCommandLine{"--out out --archive", "--archive is for --video"},
         BadCommandLine{"--out out --loudness -14", "--loudness is for --video"},
+        // A still is one picture, with no folder.
+        BadCommandLine{"--still 100", "--still MS FILE.png: name the picture's file"},
+        BadCommandLine{"--still 100 a.png --out out", "it cannot be used with --out"},
+        BadCommandLine{"--still 100 a.png --video v.mp4", "it cannot be used with --video"},
+        BadCommandLine{"--still 100 a.png --trace", "it cannot be used with --trace"},
+        BadCommandLine{"--still 100 a.png --stop-at 100", "--still 100 is not before --stop-at"},
+        BadCommandLine{"--out out a.png", "'a.png' (a file is named only with --still)"},
+        BadCommandLine{"--still 100 a.png b.png", "b.png"},
         BadCommandLine{"--out out --video v.mp4 --loudness 3", "bad value '3' for --loudness"},
         BadCommandLine{"--out out --video v.mp4 --loudness -71", "bad value '-71' for --loudness"},
         BadCommandLine{"--out out --video v.mp4 --loudness -14dB",
@@ -115,7 +124,8 @@ TEST(Capture, HelpListsEveryOptionOnStandardOutput) {
   EXPECT_EQ(help.err, "");
   const auto lines = Lines(help.out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "usage: velquint-capture --out DIR [OPTION]...");
+  EXPECT_EQ(lines[0],
+            "usage: velquint-capture --out DIR [OPTION]... | --still MS FILE.png [OPTION]...");
   for (const char* option : {"--out DIR", "--seed N", "--stop-at MS", "--frames png|raw|none",
                              "--trace ", "--video FILE", "--help ", "--version "}) {
     EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
@@ -171,6 +181,71 @@ TEST(Capture, TraceListsEveryTimePointAndStdoutIsTheDemosOwn) {
   EXPECT_NE(std::find(trace.begin(), trace.end(), "18366.667 mode 03"), trace.end());
   EXPECT_EQ(trace.back(), "20926.667 exit 0");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "frames"));
+}
+
+// --still MS FILE.png writes the picture shown at MS, as the frame at that time shows it, with the
+// shape of its pixels, and makes no folder; a run that ends first writes nothing.
+TEST(Capture, AStillIsThePictureShownAtItsTimeAndNothingElse) {
+  struct Case {
+    int ms;
+    const char* args;
+    int width, height;
+    std::pair<std::uint32_t, std::uint32_t> aspect;
+  };
+  const Case cases[] = {
+      {0, "", 320, 200, {6, 5}},
+      {6000, "", 320, 200, {6, 5}},                   // a title card
+      {20000, "", 320, 200, {6, 5}},                  // the rain
+      {20000, "--key-at 17000", 720, 400, {27, 20}},  // the credits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    ScratchFolder folder;
+    const std::string common = " --quiet --seed 8 " + std::string(c.args);
+    ProcessResult r =
+        RunIn(folder.path(), kCapture + " --still " + std::to_string(c.ms) + " still.png" + common);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::set<std::string> made;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      made.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(made, (std::set<std::string>{"still.png", "velquint.dat"}));
+    EXPECT_EQ(testing::PngPixelsPerUnit(folder.path() / "still.png"), c.aspect);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, (folder.path() / "still.png").c_str()), 0);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> still(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, still.data(), 0, nullptr), 0);
+    EXPECT_EQ(static_cast<int>(image.width), c.width);
+    EXPECT_EQ(static_cast<int>(image.height), c.height);
+    png_image_free(&image);
+    if (c.width != 320) continue;
+    // The same run's frame at that time: frame k of 70 a second is at k/70 s.
+    r = RunIn(folder.path(), kCapture + " --out out --frames raw --stop-at " +
+                                 std::to_string(c.ms + 100) + common);
+    ASSERT_EQ(r.exitCode, 124) << r.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "%06d.raw", c.ms * 70 / 1000);
+    const std::string raw = ReadFile(folder.path() / "out" / "frames" / name);
+    ASSERT_EQ(raw.size(), 1u + 768 + 64000);
+    for (std::size_t i = 0; i < 64000; ++i) {
+      const auto index = static_cast<std::uint8_t>(raw[1 + 768 + i]);
+      for (std::size_t channel = 0; channel < 3; ++channel) {
+        const auto dac = static_cast<std::uint8_t>(raw[1 + index * 3 + channel]);
+        ASSERT_EQ(still[i * 3 + channel], DacChannelTo8Bit(dac)) << "pixel " << i;
+      }
+    }
+  }
+  // A run that ends before the still's time writes none.
+  ScratchFolder folder;
+  const ProcessResult r =
+      RunIn(folder.path(), kCapture + " --still 60000 late.png --quiet --key-at 3000");
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.err.find("the run ended before 60000 ms: no picture written to late.png"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(folder.path() / "late.png"));
 }
 
 // --hold records the window's linger: the last screen for MS more after the demo's own exit, in

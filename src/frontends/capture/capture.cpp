@@ -12,6 +12,7 @@
 #include "frontends/capture/output_frames.h"
 #include "frontends/capture/progress_line.h"
 #include "frontends/capture/standard_output.h"
+#include "frontends/common/png_writer.h"
 #include "frontends/common/song_folders.h"
 #include "frontends/common/stop_signals.h"
 #include "music/module_player.h"
@@ -44,15 +45,23 @@ class Capture final : public Display, public InputSource, public Observer {
     if (options.video) video_.emplace(options, music);
   }
 
-  // Display: a frame at every 1/fps s, when frames follow the refresh.
+  // Display: a frame at every 1/fps s, when frames follow the refresh; a still's one frame.
   PcTime NextFrameAt(PcTime /*now*/) const override {
+    if (options_.stillMs) return stillWritten_ ? kNever : Milliseconds(*options_.stillMs);
     return refreshFrames_ ? FrameTime(frame_, options_.fps) : kNever;
   }
   void ShowFrame(const Vga& vga, PcTime at) override {
     music_.output().RenderUntil(at);
     Check();
+    if (options_.stillMs) {
+      Still(vga, at);
+      return;
+    }
     RecordFrame(vga, at);
   }
+
+  // Whether --still's picture was written.
+  bool stillWritten() const { return stillWritten_; }
 
   // Input: the scripted key and the stop.
   void Poll(Pc& pc, PcTime now) override {
@@ -133,6 +142,22 @@ class Capture final : public Display, public InputSource, public Observer {
   }
 
  private:
+  // The picture shown at `at`, as the frame files write it, then the run's end.
+  void Still(const Vga& vga, PcTime at) {
+    picture_.Next();
+    const FramePicture& frame = picture_.Picture(vga, RefreshesAt(at));
+    std::string error;
+    if (!WriteIndexedPng(options_.stillPath, frame.width, frame.height, frame.pixels.data(),
+                         vga.dac.entries, PixelAspectAt4x3(frame.width, frame.height), error)) {
+      failure_.Note(error);
+      std::error_code ec;
+      std::filesystem::remove(options_.stillPath, ec);
+      Stop(kWriteFailedExitCode);
+    }
+    stillWritten_ = true;
+    Stop(0);
+  }
+
   // Frame files, or the video's frames.
   std::size_t FramesRecorded() const {
     return video_ ? static_cast<std::size_t>(frame_) : frameFiles_.written();
@@ -192,6 +217,7 @@ class Capture final : public Display, public InputSource, public Observer {
   bool holding_ = false;         // in the recorded linger after the demo's exit
   PcTime exitedAt_{};
   PcTime heldUntil_{};  // where a hold ended the recording
+  bool stillWritten_ = false;
   TimePointPicture picture_;
   TraceFile trace_;
   FrameFiles frameFiles_;
@@ -222,6 +248,11 @@ int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
   capture->FinishVideo();
   if (music.failure().failed()) {
     std::cerr << kCaptureProgramName << ": " << music.failure().message() << '\n';
+    return kWriteFailedExitCode;
+  }
+  if (options.stillMs && !capture->stillWritten()) {
+    std::cerr << kCaptureProgramName << ": the run ended before " << *options.stillMs
+              << " ms: no picture written to " << options.stillPath.string() << '\n';
     return kWriteFailedExitCode;
   }
   // A signal that came while the files were being finished still ends the run as it says.

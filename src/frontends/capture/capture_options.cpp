@@ -28,10 +28,12 @@ namespace {
 
 constexpr CommandLineProgram kCaptureProgram{
     .name = kCaptureProgramName,
-    .synopsis = "--out DIR [OPTION]...",
+    .synopsis = "--out DIR [OPTION]... | --still MS FILE.png [OPTION]...",
     .summary =
         "Runs the demo on a virtual clock, much faster than real time, and records it in DIR.",
     .version = kVelquintVersion,
+    .minOperands = 0,
+    .maxOperands = 1,  // a still's FILE.png
 };
 
 // The longest time a capture takes: about 30 years of virtual time.
@@ -99,6 +101,8 @@ struct Given {
   bool frames = false;
   bool fps = false;
   bool size = false;
+  bool framesOn = false;
+  bool every = false;
 };
 
 // The lines of the help that the table of video formats makes.
@@ -137,9 +141,15 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
          return TakeName(v, kFrameFormats, o.frames);
        }},
       {"frames-on", "refresh|wait", "a frame at every refresh (default) or at every wait",
-       [&](std::string_view v) { return TakeName(v, kFrameTimings, o.framesOn); }},
+       [&](std::string_view v) {
+         given.framesOn = true;
+         return TakeName(v, kFrameTimings, o.framesOn);
+       }},
       {"every", "N", "keep every Nth frame file",
-       [&](std::string_view v) { return ParseWholeNumber(v, o.every) && o.every >= 1; }},
+       [&](std::string_view v) {
+         given.every = true;
+         return ParseWholeNumber(v, o.every) && o.every >= 1;
+       }},
       {"fps", "N", "frames a second of virtual time (default 70, the refresh; 60 for the web)",
        [&](std::string_view v) {
          given.fps = true;
@@ -168,6 +178,9 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
       {"preset", "NAME",
        "x264's preset, ultrafast to placebo (default ultrafast; lossy videos only)",
        [&](std::string_view v) { return IsX264Preset(v) && (o.preset = std::string(v), true); }},
+      {"still", "MS",
+       "write the picture shown at virtual time MS to FILE.png, then end (no DIR, no --out)",
+       [&](std::string_view v) { return TakeMs(v, o.stillMs.emplace()); }},
       {"loudness", "LUFS",
        "turn the video's sound by one gain to LUFS (-14 for video sites), never past -1 dBTP",
        [&](std::string_view v) { return TakeLufs(v, o.loudnessLufs.emplace()); }},
@@ -188,9 +201,38 @@ std::int64_t LongestRunMs(const CaptureOptions& o) {
          kScriptedRunMarginMs;
 }
 
+// Why a still cannot be taken with the other options, or "".
+std::string StillConflict(const CaptureOptions& o, const Given& given) {
+  const char* other = given.out        ? "--out"
+                      : o.video        ? "--video"
+                      : given.frames   ? "--frames"
+                      : given.framesOn ? "--frames-on"
+                      : given.every    ? "--every"
+                      : given.fps      ? "--fps"
+                      : o.trace        ? "--trace"
+                      : o.wav          ? "--wav"
+                      : o.holdMs > 0   ? "--hold"
+                                       : nullptr;
+  if (other != nullptr) {
+    return std::string("--still writes one picture and no folder: it cannot be used with ") + other;
+  }
+  if (o.stillPath.empty()) return "--still MS FILE.png: name the picture's file";
+  if (o.stopAtMs && *o.stopAtMs <= *o.stillMs) {
+    return "--still " + std::to_string(*o.stillMs) + " is not before --stop-at " +
+           std::to_string(*o.stopAtMs);
+  }
+  return {};
+}
+
 // Why options that were each taken cannot go together, or "".
 std::string Conflict(const CaptureOptions& o, const Given& given) {
-  if (!given.out) return "--out DIR is required";
+  if (o.stillMs) {
+    if (const std::string conflict = StillConflict(o, given); !conflict.empty()) return conflict;
+  } else if (!o.stillPath.empty()) {
+    return "unexpected argument '" + o.stillPath.string() + "' (a file is named only with --still)";
+  } else if (!given.out) {
+    return "--out DIR is required";
+  }
   if (o.keyAfterPasses && o.keyAtMs) {
     return "--key-after-passes and --key-at cannot be used together";
   }
@@ -243,7 +285,8 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
 }  // namespace
 
 std::optional<std::int64_t> StopMs(const CaptureOptions& options) {
-  if (options.stopAtMs) return options.stopAtMs;
+  // A still ends the run itself.
+  if (options.stopAtMs || options.stillMs) return options.stopAtMs;
   if (options.keyAtMs || options.keyAfterPasses) return std::nullopt;
   return kDefaultStopMs;
 }
@@ -266,10 +309,13 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
     }
   }
   if (parsed.exitCode) return *parsed.exitCode;
+  if (!parsed.operands.empty()) options.stillPath = parsed.operands.front();
   if (const std::string conflict = Conflict(options, given); !conflict.empty()) {
     return ReportUsageError(kCaptureProgram, table, conflict, err);
   }
-  // A video needs no frame files: they are written only when asked for.
+  // A still is its one picture; a video needs no frame files: they are written only when asked
+  // for.
+  if (options.stillMs) options.frames = FrameFormat::kNone;
   if (options.video && !given.frames) options.frames = FrameFormat::kNone;
   if (options.video) {
     options.videoFormat =

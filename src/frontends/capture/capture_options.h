@@ -48,8 +48,11 @@ struct CaptureOptions {
   // The video's format, from its name, --lossless and --archive; null for a name no format has
   // (refused).
   const VideoFormat* videoFormat = nullptr;
-  std::optional<int> crf;              // H.264's quality; unset: the encoder's default
-  std::optional<std::string> preset;   // x264's speed against size; unset: the default
+  std::optional<int> crf;             // H.264's quality; unset: the encoder's default
+  std::optional<std::string> preset;  // x264's speed against size; unset: the default
+  // A still: the picture shown at this time, into `stillPath`, and no folder; the run ends there.
+  std::optional<std::int64_t> stillMs;
+  std::filesystem::path stillPath;
   std::optional<double> loudnessLufs;  // the video's sound turned to this loudness
   std::int64_t holdMs = 0;   // the last screen kept in the recording after the demo's exit
   bool quiet = false;        // no progress on standard error

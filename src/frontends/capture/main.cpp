@@ -1,5 +1,6 @@
 // `velquint-capture`: the demo on a virtual clock, recorded into a folder.
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -35,7 +36,16 @@ int main(int argc, char** argv) {
   velquint::CaptureFolderLock lock;
   std::string error;
   std::vector<std::string> notes;
-  if (!velquint::PrepareCaptureFolder(options, lock, error, notes)) {
+  if (options.stillMs) {
+    // A still makes no folder: only its own file, and never over another without --force.
+    std::error_code ec;
+    if (!options.force &&
+        std::filesystem::exists(std::filesystem::symlink_status(options.stillPath, ec))) {
+      return velquint::RefuseCaptureRun(
+          options.stillPath.string() + " exists: choose another name, or add --force to replace it",
+          std::cerr);
+    }
+  } else if (!velquint::PrepareCaptureFolder(options, lock, error, notes)) {
     return velquint::RefuseCaptureRun(error, std::cerr);
   }
   for (const std::string& note : notes) {
