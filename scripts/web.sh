@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo in a web page.
-#   scripts/web.sh build         builds build-web/: index.html and everything it loads
+#   scripts/web.sh build         builds build-web/: index.html and everything it loads, each
+#                                file that compresses also as .gz and .br beside it
 #   scripts/web.sh serve [PORT]  serves build-web/ on http://127.0.0.1:PORT/ (8000 by default)
 #   scripts/web.sh test          builds it and runs the page's tests in headless Chromium and Firefox
 # Installs what it needs from Debian's packages (emscripten, chromium, firefox-esr) and npm
@@ -47,13 +48,39 @@ build_libxmp() {
 # song from velquint-compose, and velquint-capture, whose frames the page's tests compare with.
 build_native() {
   "$root/scripts/build.sh" "$work/native" -DVELQUINT_TESTS=OFF "${werror[@]}" \
-    -- velquint-compose velquint-capture velquint_song > /dev/null
+    -- velquint-compose velquint-capture velquint-icon velquint_song > /dev/null
+}
+
+# The icons of the installed page (the web app manifest, a phone's home screen): the icon
+# tool's own, at the sizes browsers ask for.
+page_icon_sizes=(32 128 256)
+copy_icons() {
+  rm -rf "$work/icons" "$out/icons"
+  "$work/native/velquint-icon" "$work/icons"
+  mkdir -p "$out/icons"
+  for size in "${page_icon_sizes[@]}"; do
+    cp "$work/icons/${size}x${size}/apps/velquint.png" "$out/icons/velquint-$size.png"
+  done
+}
+
+# The page's list of its files and their sizes (files.json, for the loading screen's share and
+# the service worker's cache), named by a version that is the hash of their contents; then each
+# file that compresses as .gz and .br beside it, the same bytes on every build (gzip -n writes
+# no name or time, brotli's settings are fixed), for a server to send as they are.
+finish_page() {
+  python3 "$root/scripts/web_files.py" "$out" "$root/web/sw.js"
+  local file
+  while IFS= read -r -d '' file; do
+    gzip -9 -n -c "$file" > "$file.gz"
+    brotli -q 11 -w 24 -c "$file" > "$file.br"
+  done < <(find "$out" -path "$out/.build" -prune -o -type f \( -name '*.html' -o -name '*.js' \
+    -o -name '*.json' -o -name '*.wasm' -o -name '*.data' -o -name '*.webmanifest' \) -print0)
 }
 
 # werror: the project's own builds (web.sh test) make warnings errors, a user's build does not.
 build() {
   local werror=("$@")
-  need_packages emscripten dpkg-dev cmake
+  need_packages emscripten dpkg-dev cmake python3 brotli
   mkdir -p "$work"
   build_libxmp
   build_native
@@ -63,27 +90,18 @@ build() {
   cmake --build "$work/wasm" -j "$build_jobs" > /dev/null
   cp "$work/wasm/velquint-core.js" "$work/wasm/velquint-core.wasm" "$work/wasm/velquint-core.data" \
     "$out/"
-  cp "$root/web/index.html" "$root/web/velquint.js" "$root/web/audio-worklet.js" "$out/"
+  find "$out" -maxdepth 1 \( -name '*.gz' -o -name '*.br' \) -delete
+  cp "$root/web/index.html" "$root/web/velquint.js" "$root/web/audio-worklet.js" \
+    "$root/web/manifest.webmanifest" "$out/"
+  copy_icons
+  finish_page
   echo "web: built $out (serve it with scripts/web.sh serve)" >&2
 }
 
-# Python's own server, on 127.0.0.1 only; a port it cannot have is said in one line, exit 2.
+# Python's own server with the page's encodings, types and cache rules (scripts/web_serve.py),
+# on 127.0.0.1 only; a port it cannot have is said in one line, exit 2.
 serve_folder() {
-  exec python3 - "$1" "$out" << 'EOF'
-import errno, http.server, sys
-port = int(sys.argv[1])
-try:
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), http.server.SimpleHTTPRequestHandler)
-except OSError as error:
-    reason = "it is taken" if error.errno == errno.EADDRINUSE else error.strerror
-    print(f"web: cannot serve on 127.0.0.1:{port}: {reason}", file=sys.stderr)
-    sys.exit(2)
-print(f"web: serving {sys.argv[2]} on http://127.0.0.1:{port}/", file=sys.stderr, flush=True)
-try:
-    server.serve_forever()
-except KeyboardInterrupt:
-    pass
-EOF
+  exec python3 "$root/scripts/web_serve.py" "$1" "$out"
 }
 
 serve() {
