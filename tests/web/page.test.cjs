@@ -41,7 +41,7 @@ const rowsHash = (top, bottom) => session.page.evaluate(async (t, b) => {
 
 test('the start screen waits for a gesture and starts nothing by itself', async () => {
   const { page, messages } = session;
-  await web.waitInPage(page, () => window.velquint.source.width > 0, 30, 'the start screen');
+  await web.waitInPage(page, () => window.velquint.state === 'start', 30, 'the start screen');
   await new Promise((r) => setTimeout(r, 1500));
   assert.equal(await page.evaluate(() => window.velquint.state), 'start');
   assert.equal(await pictureSize(), '720x400', 'the start screen is a text screen');
@@ -50,6 +50,9 @@ test('the start screen waits for a gesture and starts nothing by itself', async 
     'no sound before the gesture');
   const blank = await page.evaluate(() => window.velquint.frameRgb().every((c) => c === 0));
   assert.equal(blank, false, 'the start screen shows its lines');
+  assert.equal(await page.$eval('#text', (e) => e.textContent),
+    'C:\\DEMOS\\VELQUINT>velquint\n\nclick or press a key to start', 'and says them as text');
+  assert.deepEqual(await web.accessibilityViolations(page), [], 'axe-core on the start screen');
 });
 
 test('a key starts the demo and is not a key for the demo', async () => {
@@ -65,6 +68,7 @@ test('a key starts the demo and is not a key for the demo', async () => {
   assert.match(messages[0], /^ ?'Rain Over Velquint' loaded/, 'the report line comes first');
   fs.mkdirSync(screenshotDir, { recursive: true });
   await page.screenshot({ path: path.join(screenshotDir, `rain-${web.browserName}.png`) });
+  assert.deepEqual(await web.accessibilityViolations(page), [], 'axe-core on the playing page');
 });
 
 test('Alt+Enter and F11 toggle fullscreen and are no keys for the demo', async () => {
@@ -123,5 +127,8 @@ test('a click is a key in the rain: the demo ends with the credits, and they sta
   assert.equal(await rowsHash(0, 3 * 16), creditRows, 'the credits are still shown');
   assert.equal(await page.evaluate(() => window.velquint.frameRgb().subarray(0, 720 * 48 * 3)
     .some((c) => c !== 0)), true, 'and they are not blank');
+  const live = await page.$eval('#text', (e) => ({ live: e.getAttribute('aria-live'), text: e.textContent }));
+  assert.deepEqual(live, { live: 'polite', text: credits.join('\n') }, 'the credits as text, read out');
+  assert.deepEqual(await web.accessibilityViolations(page), [], 'axe-core on the credits');
   assert.deepEqual(errors, []);
 });

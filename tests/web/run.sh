@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The page's tests: node's test runner driving headless Chromium and Firefox ESR from Debian
-# through puppeteer-core (no browser download). Expects build-web/ (scripts/web.sh build) and the
-# native velquint-capture web.sh builds beside it (or one in VELQUINT_BUILD_DIR); installs what
-# else it needs.
+# through puppeteer-core (no browser download), with axe-core, the accessibility checker.
+# Expects build-web/ (scripts/web.sh build) and the native velquint-capture web.sh builds beside
+# it (or one in VELQUINT_BUILD_DIR); installs what else it needs.
 # Firefox plays Web Audio only into a real output, so it gets a PulseAudio of its own with a
 # silent sink for the run (Chromium's headless output needs none).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work="$root/build-web/.build"
 puppeteer_version=24.8.2
+axe_version=4.10.3
 
 need=()
 command -v chromium > /dev/null || need+=(chromium)
@@ -17,10 +18,10 @@ command -v pulseaudio > /dev/null || need+=(pulseaudio)
 command -v node > /dev/null || need+=(nodejs)
 command -v npm > /dev/null || need+=(npm)
 ((${#need[@]} == 0)) || "$root/scripts/setup.sh" --only "${need[@]}"
-if [[ ! -d "$work/node/node_modules/puppeteer-core" ]]; then
-  echo "web tests: installing puppeteer-core $puppeteer_version from npm" >&2
+if [[ ! -d "$work/node/node_modules/puppeteer-core" || ! -d "$work/node/node_modules/axe-core" ]]; then
+  echo "web tests: installing puppeteer-core $puppeteer_version and axe-core $axe_version from npm" >&2
   npm install --no-audit --no-fund --loglevel=error --prefix "$work/node" \
-    "puppeteer-core@$puppeteer_version" > /dev/null
+    "puppeteer-core@$puppeteer_version" "axe-core@$axe_version" > /dev/null
 fi
 build=${VELQUINT_BUILD_DIR:-$work/native}
 [[ -x "$build/velquint-capture" ]] ||

@@ -63,10 +63,32 @@ async function launchBrowser(extraArgs = []) {
   return puppeteer.launch({
     executablePath: process.env.VELQUINT_CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--mute-audio',
-      ...extraArgs],
+    // No sandbox only where it cannot be had (as root); nothing fetched from the network of
+    // its own accord (updates, sync, the first run's pages).
+    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--mute-audio',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--disable-default-apps', '--no-first-run', ...extraArgs],
   });
 }
+
+// A suite's page server and browser, started before its tests and stopped after them (the
+// test runner's before and after): the object's server and browser once started.
+function suiteSetUp(before, after) {
+  const suite = { server: null, browser: null };
+  before(async () => {
+    suite.server = await servePage();
+    suite.browser = await launchBrowser();
+  });
+  after(async () => {
+    if (suite.browser) await suite.browser.close();
+    if (suite.server) suite.server.stop();
+  });
+  return suite;
+}
+
+// Resolves once the page shows its start screen, ready to start with sound.
+const startScreen = (page) =>
+  waitInPage(page, () => window.velquint && window.velquint.state === 'start', 30, 'the start screen');
 
 // A page that records its console: every message and every error, uncaught ones included.
 async function openPage(browser, url, viewport = { width: 960, height: 720 }) {
@@ -92,6 +114,17 @@ async function waitInPage(page, condition, seconds, what, ...args) {
   } catch (error) {
     throw new Error(`${what}: not within ${seconds} s (${error.message})`);
   }
+}
+
+// What axe-core, the accessibility checker, finds wrong on the page as it is now: every rule
+// it has (WCAG A and AA, and its best practices), as "rule (impact): elements" lines.
+async function accessibilityViolations(page) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document);
+    return result.violations.map((v) =>
+      `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
 }
 
 const kStoppedExitCode = 124;  // the capture's exit after --stop-at
@@ -138,4 +171,5 @@ function wavData(file) {
 
 module.exports = {
   root, browserName, servePage, launchBrowser, openPage, waitInPage, runCapture, sha256, rawFrameRgb, wavData,
+  accessibilityViolations, suiteSetUp, startScreen, freePort,
 };

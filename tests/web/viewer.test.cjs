@@ -29,9 +29,7 @@ after(async () => {
   if (server) server.stop();
 });
 
-const startScreen = (page) =>
-  web.waitInPage(page, () => window.velquint && window.velquint.source.width > 0, 30,
-    'the start screen');
+const { startScreen } = web;
 
 // Where the canvas and the controls are, in the visual viewport's CSS pixels.
 const geometry = (page) => page.evaluate(() => {
@@ -82,6 +80,10 @@ test('the picture fits the visual viewport on every device, and a tap anywhere s
     const overPicture = c.right > p.left && c.left < p.right && c.bottom > p.top && c.top < p.bottom;
     assert.ok(!overPicture || c.right <= p.left + p.width * 0.75,
       `the controls are never over the scroller's edge: ${what}`);
+    if (!firefox) {
+      assert.match(await page.evaluate(() => window.velquint.text),
+        device.hasTouch ? /\ntap to start$/ : /\nclick or press a key to start$/, `the prompt's words: ${device.name}`);
+    }
     // Where a thumb taps: low on the screen, near the edge, on the letterbox as often as not.
     const x = Math.round(g.view.width * 0.1);
     const y = Math.round(g.view.height * 0.9);
@@ -95,6 +97,44 @@ test('the picture fits the visual viewport on every device, and a tap anywhere s
       await web.waitInPage(page, () => window.velquint.firstLitAt !== null, 10, 'the first card');
       await new Promise((r) => setTimeout(r, 1500));
       await page.screenshot({ path: path.join(screenshotDir, `${device.name.replace(/ /g, '-')}-${web.browserName}.png`) });
+    }
+    assert.deepEqual(errors, [], device.name);
+    await page.close();
+  }
+});
+
+test('on a phone the credits are there to read as text beside the picture, and not on a desktop', async () => {
+  const cases = [
+    { device: kDevices[0], beside: true },
+    { device: kDevices[1], beside: true },
+    { device: kDevices[6], beside: false },
+  ];
+  for (const { device, beside } of cases) {
+    const viewport = firefox
+      ? { width: device.width, height: device.height, deviceScaleFactor: device.deviceScaleFactor }
+      : device;
+    const { page, errors } = await web.openPage(browser, `${server.url}?seed=5&virtual`, viewport);
+    await web.waitInPage(page, () => window.velquint && window.velquint.source.width > 0, 30, 'the page');
+    // The deterministic run, a key in it from the start: the rain ends at its first pass.
+    await page.evaluate(async () => {
+      window.velquint.key(' ');
+      while (window.velquint.state !== 'ended') await window.velquint.step();
+    });
+    await web.waitInPage(page, () => window.velquint.source.width === 720, 5, 'the credits');
+    const text = await page.$eval('#text', (e) => {
+      const r = e.getBoundingClientRect();
+      return { beside: e.classList.contains('beside'), text: e.textContent,
+        fontPx: parseFloat(getComputedStyle(e).fontSize), box: [r.left, r.top, r.right, r.bottom],
+        view: [window.visualViewport.width, window.visualViewport.height] };
+    });
+    const what = `${device.name}: ${JSON.stringify(text)}`;
+    assert.equal(text.beside, beside, what);
+    assert.match(text.text, /^Coded By .*\nGREAT Music .*\nC'ya All At The Next Compo\.\.\.$/, what);
+    if (beside) {
+      assert.ok(text.fontPx >= 15, `readable letters: ${what}`);
+      assert.ok(text.box[0] >= -0.5 && text.box[1] >= -0.5 && text.box[2] <= text.view[0] + 0.5 &&
+        text.box[3] <= text.view[1] + 0.5 && text.box[3] - text.box[1] >= 80, `in view: ${what}`);
+      await page.screenshot({ path: path.join(screenshotDir, `credits-${device.name.replace(/ /g, '-')}-${web.browserName}.png`) });
     }
     assert.deepEqual(errors, [], device.name);
     await page.close();
@@ -144,8 +184,8 @@ test('in another site\'s frame: a click gives it the keyboard, keys never scroll
   const inFrame = (condition, seconds, what) =>
     frame.waitForFunction(condition, { timeout: seconds * 1000, polling: 100 })
       .catch((e) => { throw new Error(`${what}: ${e.message}`); });
-  await inFrame(() => window.velquint && window.velquint.source.width > 0, 30, 'the start screen');
-  await plain.waitForFunction(() => window.velquint && window.velquint.source.width > 0, { timeout: 30000 });
+  await inFrame(() => window.velquint && window.velquint.state === 'start', 30, 'the start screen');
+  await plain.waitForFunction(() => window.velquint && window.velquint.state === 'start', { timeout: 30000 });
   assert.equal(await frame.evaluate(() => {
     try {
       return window.parent.document ? 'same origin' : 'none';
@@ -270,6 +310,12 @@ test('an address the page cannot take is warned about and its defaults used', as
     { query: '?seed=18446744073709551616', warning: /the seed "18446744073709551616"/, seed: '' },
     { query: '?seed=18446744073709551615&record=2', warning: null, seed: '18446744073709551615', record: 2 },
     { query: '?seed=007', warning: null, seed: '007' },
+    { query: '?record=0x10', warning: /record="0x10"/, record: 0 },
+    { query: '?record=%20', warning: /record=" "/, record: 0 },
+    { query: '?record=+5', warning: /record=" 5"/, record: 0 },
+    { query: '?virtual=0', warning: /virtual="0"/, stepped: false },
+    { query: '?sead=5', warning: /the address's "sead" is none the page takes/, seed: '' },
+    { query: '?seed=1&seed=2', warning: /seed more than once; the first is taken/, seed: '1' },
   ];
   for (const c of cases) {
     const { page, messages } = await web.openPage(browser, server.url + c.query);
@@ -284,6 +330,7 @@ test('an address the page cannot take is warned about and its defaults used', as
     }
     if ('seed' in c) assert.equal(options.seed, c.seed, c.query);
     if ('record' in c) assert.equal(options.recordSeconds, c.record, c.query);
+    if ('stepped' in c) assert.equal(options.stepped, c.stepped, c.query);
     await page.close();
   }
 });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "frontends/common/dos_keys.h"
@@ -35,6 +36,11 @@ EM_JS(void, PageReachedTimePoint,
         });
       });
 EM_JS(void, PageEnded, (int code), { Module.page.ended(code); });
+// The start screen's last line, in the words of the viewer's device ("click", or "tap").
+EM_JS(void, PageStartLine, (char* text, int capacity),
+      { stringToUTF8(Module.page.startLine(), text, capacity); });
+// The text screen's lines, for the page's text beside the picture (screen readers, small screens).
+EM_JS(void, PageShowText, (const char* text), { Module.page.showText(UTF8ToString(text)); });
 
 namespace velquint {
 namespace {
@@ -44,7 +50,28 @@ constexpr PcTime kPageFramePeriod = Milliseconds(1000) / kPageFrameHz;
 constexpr double kTicksPerMs = static_cast<double>(Milliseconds(1).count());
 
 constexpr std::string_view kStartPrompt = "C:\\DEMOS\\VELQUINT>velquint";
-constexpr std::string_view kStartLine = "click or press a key to start";
+constexpr int kStartLineCapacity = 64;
+
+// The text screen as lines of text: trailing blanks and blank rows at the end left out, a
+// character outside printable ASCII given as a blank.
+std::string ScreenText(const Vga& vga) {
+  std::string text;
+  std::size_t kept = 0;
+  for (int row = 0; row < kTextRows; ++row) {
+    std::string line;
+    for (int column = 0; column < kTextColumns; ++column) {
+      const std::uint8_t c =
+          vga.text[static_cast<std::size_t>(row * kTextColumns + column)].character;
+      line.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : ' ');
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (row > 0) text.push_back('\n');
+    text += line;
+    if (!line.empty()) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
 
 }  // namespace
 
@@ -117,7 +144,8 @@ void Page::OnPass(Pc& pc, std::uint32_t pass) {
   TimePoint(pc, "pass", pass);
 }
 
-void Page::OnExit(Pc& /*pc*/, int code) {
+void Page::OnExit(Pc& pc, int code) {
+  if (pc.vga.mode == kTextMode) PageShowText(ScreenText(pc.vga).c_str());
   PageEnded(code);
 }
 
@@ -135,8 +163,11 @@ double ShowStartScreen(Page& page, PageClock& clock) {
   ResetToTextMode(vga);
   for (const char c : kStartPrompt) TeletypeOutput(vga, c);
   for (const char c : std::string_view("\r\n\r\n")) TeletypeOutput(vga, c);
-  for (const char c : kStartLine) TeletypeOutput(vga, c);
+  std::array<char, kStartLineCapacity> startLine{};
+  PageStartLine(startLine.data(), kStartLineCapacity);
+  for (const char c : std::string_view(startLine.data())) TeletypeOutput(vga, c);
   page.ModeChanged(vga);
+  PageShowText(ScreenText(vga).c_str());
   while (PageStarted() == 0) {
     const PcTime now = clock.Now();
     page.Present(vga, now);
