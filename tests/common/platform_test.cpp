@@ -62,6 +62,25 @@ TEST(PlatformFiles, WritesAtAPlaceReadsBackAndCutsShort) {
   EXPECT_EQ(CreateFileForUpdate(folder.path() / "no-folder" / "file.bin"), nullptr);
 }
 
+// A read takes what is there, as much as the buffer holds, then finds the end once the writer is
+// gone.
+TEST(PlatformFiles, ReadsWhatAPipeHoldsThenItsEnd) {
+  int readEnd = -1;
+  int writeEnd = -1;
+  ASSERT_TRUE(MakePipe(readEnd, writeEnd));
+  ASSERT_EQ(write(writeEnd, "velquint", 8), 8);
+  std::array<std::uint8_t, 5> buffer{};
+  ASSERT_EQ(ReadSome(readEnd, buffer), 5);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "velqu");
+  EXPECT_TRUE(ReadWouldNotWait(readEnd));
+  ASSERT_EQ(ReadSome(readEnd, buffer), 3);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 3), "int");
+  CloseDescriptor(writeEnd);
+  EXPECT_TRUE(ReadWouldNotWait(readEnd)) << "the end is there to read";
+  EXPECT_EQ(ReadSome(readEnd, buffer), 0);
+  CloseDescriptor(readEnd);
+}
+
 TEST(PlatformFiles, TheProgramKnowsItsOwnFileAndAFolderItCanWriteTo) {
   const std::filesystem::path self = ExecutablePath();
   EXPECT_TRUE(std::filesystem::is_regular_file(self)) << self;
@@ -123,9 +142,9 @@ ChildRun RunChild(const std::string& what, std::chrono::milliseconds deadline) {
     child.Kill();
   }
   EXPECT_FALSE(child.running());
-  char buffer[256];
-  for (int n; (n = static_cast<int>(read(readEnd, buffer, sizeof buffer))) > 0;) {
-    run.out.append(buffer, static_cast<std::size_t>(n));
+  std::array<std::uint8_t, 256> buffer{};
+  for (std::ptrdiff_t n; (n = ReadSome(readEnd, buffer)) > 0;) {
+    run.out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
   }
   CloseDescriptor(readEnd);
   return run;

@@ -50,6 +50,10 @@ bool IsOtherDevice(int fd);
 // Whether a read of `fd` would not wait: bytes are there, or its end, or a fault (the read then
 // says which). Never waits itself.
 bool ReadWouldNotWait(int fd);
+// Reads what `fd` has, up to bytes.size(): how many bytes came, 0 at its end, -1 with errno set
+// on a fault (EINTR or EAGAIN: nothing yet). Waits as the descriptor does (ReadWouldNotWait first
+// where it must not).
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> bytes);
 
 // Whether files can be made in the folder `dir`; errno says why not.
 bool CanMakeFilesIn(const std::filesystem::path& dir);

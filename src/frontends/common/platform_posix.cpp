@@ -1,4 +1,5 @@
-// The front ends' system calls on Linux and other POSIX systems.
+// The front ends' system calls on every POSIX system; what only Linux has is in
+// platform_linux.cpp (cmake/sources.cmake names each system's files).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -100,6 +101,10 @@ bool ReadWouldNotWait(int fd) {
   return poll(&ready, 1, 0) > 0;  // interrupted: next time
 }
 
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> bytes) {
+  return read(fd, bytes.data(), bytes.size());
+}
+
 bool CanMakeFilesIn(const std::filesystem::path& dir) {
   return access(dir.c_str(), W_OK | X_OK) == 0;
 }
@@ -119,12 +124,6 @@ std::tm UtcTime(std::time_t time) {
   std::tm utc{};
   gmtime_r(&time, &utc);
   return utc;
-}
-
-std::filesystem::path ExecutablePath() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path{} : self;
 }
 
 void OpenClosedStandardDescriptors() {
@@ -152,14 +151,6 @@ void InstallStopSignals(std::initializer_list<int> signals) {
 
 int ReceivedStopSignal() {
   return receivedSignal;
-}
-
-bool MakePipe(int& readEnd, int& writeEnd) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
-  readEnd = ends[0];
-  writeEnd = ends[1];
-  return true;
 }
 
 ChildProcess::~ChildProcess() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -117,6 +118,129 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& more) {
   for (const std::string& v : more) block.append(Wide(v)).push_back(L'\0');
   block.push_back(L'\0');
   return block;
+}
+
+// The handles a child is given, by its descriptor (INVALID_HANDLE_VALUE where it has none), each
+// an inheritable one of this program's own, closed once the child has them.
+struct ChildHandles {
+  std::vector<HANDLE> byDescriptor;
+  std::vector<HANDLE> inherited;
+  ChildHandles() = default;
+  ChildHandles(const ChildHandles&) = delete;
+  ChildHandles& operator=(const ChildHandles&) = delete;
+  ~ChildHandles() {
+    for (const HANDLE handle : inherited) CloseHandle(handle);
+  }
+};
+
+// An inheritable handle for one of the child's descriptors: a copy of the parent's descriptor
+// given for it, or the null device; INVALID_HANDLE_VALUE when it cannot be had.
+HANDLE InheritableHandle(const ChildDescriptor* given) {
+  if (given == nullptr || given->parent < 0) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inheritable, OPEN_EXISTING, 0, nullptr);
+  }
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (DuplicateHandle(GetCurrentProcess(), HandleOf(given->parent), GetCurrentProcess(), &handle, 0,
+                      TRUE, DUPLICATE_SAME_ACCESS) == 0) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+// Descriptors 0..2 are the standard handles, 0 to 2 the null device unless given; the C library
+// of the child takes all of them (3 and up too) from the table its parent's C library leaves in
+// the start-up information, as _spawn does. 0, or the error number.
+int OpenChildHandles(const ChildSettings& settings, ChildHandles& handles) {
+  int highest = 2;
+  for (const ChildDescriptor& d : settings.descriptors) {
+    if (d.child < 0) return EINVAL;
+    highest = std::max(highest, d.child);
+  }
+  const auto count = static_cast<std::size_t>(highest) + 1;
+  handles.byDescriptor.assign(count, INVALID_HANDLE_VALUE);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto given = std::find_if(
+        settings.descriptors.begin(), settings.descriptors.end(),
+        [&](const ChildDescriptor& d) { return static_cast<std::size_t>(d.child) == i; });
+    const bool none = given == settings.descriptors.end();
+    if (none && i > 2) continue;
+    const HANDLE handle = InheritableHandle(none ? nullptr : &*given);
+    if (handle == INVALID_HANDLE_VALUE) {
+      SetErrnoFromWindows();
+      return errno;
+    }
+    handles.byDescriptor[i] = handle;
+    handles.inherited.push_back(handle);
+  }
+  return 0;
+}
+
+// The C library's table: the count, a flags byte per descriptor, then the handles, unaligned.
+std::vector<std::uint8_t> DescriptorTable(const std::vector<HANDLE>& handles) {
+  constexpr unsigned char kOpen = 0x01;
+  constexpr unsigned char kPipe = 0x08;
+  constexpr unsigned char kDevice = 0x40;
+  const std::size_t count = handles.size();
+  std::vector<std::uint8_t> table(sizeof(int) + count * (1 + sizeof(HANDLE)));
+  const int tableCount = static_cast<int>(count);
+  std::memcpy(table.data(), &tableCount, sizeof tableCount);
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned char flags = 0;
+    if (handles[i] != INVALID_HANDLE_VALUE) {
+      const DWORD type = GetFileType(handles[i]);
+      flags = kOpen | (type == FILE_TYPE_PIPE ? kPipe : 0) | (type == FILE_TYPE_CHAR ? kDevice : 0);
+    }
+    table[sizeof(int) + i] = flags;
+    std::memcpy(table.data() + sizeof(int) + count + i * sizeof(HANDLE), &handles[i],
+                sizeof(HANDLE));
+  }
+  return table;
+}
+
+// The list that lets the child inherit these handles and nothing else this program has open;
+// list() is null where the system cannot make one.
+class InheritList {
+ public:
+  explicit InheritList(std::vector<HANDLE>& handles) {
+    SIZE_T bytes = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
+    memory_.resize(bytes);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memory_.data());
+    if (InitializeProcThreadAttributeList(list, 1, 0, &bytes) == 0) return;
+    list_ = list;  // deleted from here on, whatever the update gives
+    if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                  handles.size() * sizeof(HANDLE), nullptr, nullptr) != 0) {
+      updated_ = true;
+    }
+  }
+  InheritList(const InheritList&) = delete;
+  InheritList& operator=(const InheritList&) = delete;
+  ~InheritList() {
+    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return updated_ ? list_ : nullptr; }
+
+ private:
+  std::vector<std::uint8_t> memory_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  bool updated_ = false;
+};
+
+// The child's start: its standard handles, the C library's table, the inheritance list.
+STARTUPINFOEXW StartupInfo(const std::vector<HANDLE>& handles, std::vector<std::uint8_t>& table,
+                           const InheritList& inherit) {
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = handles[0];
+  startup.StartupInfo.hStdOutput = handles[1];
+  startup.StartupInfo.hStdError = handles[2];
+  startup.StartupInfo.cbReserved2 = static_cast<WORD>(table.size());
+  startup.StartupInfo.lpReserved2 = table.data();
+  startup.lpAttributeList = inherit.list();
+  return startup;
 }
 
 }  // namespace
@@ -258,6 +382,12 @@ bool ReadWouldNotWait(int fd) {
   }
 }
 
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> bytes) {
+  // The C library's read takes an unsigned count; a broken pipe is the end, as on POSIX.
+  const auto most = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));
+  return _read(fd, bytes.data(), most);
+}
+
 bool CanMakeFilesIn(const std::filesystem::path& dir) {
   return _waccess(dir.c_str(), 2) == 0;
 }
@@ -341,80 +471,11 @@ bool ChildProcess::running() const {
 }
 
 int ChildProcess::Start(const ChildSettings& settings) {
-  // Descriptors 0..2 are the standard handles, 0 to 2 the null device unless given; the C
-  // library of the child takes all of them (3 and up too) from the table its parent's C library
-  // leaves in the start-up information, as _spawn does.
-  int highest = 2;
-  for (const ChildDescriptor& d : settings.descriptors) {
-    if (d.child < 0) return EINVAL;
-    highest = std::max(highest, d.child);
-  }
-  const auto count = static_cast<std::size_t>(highest) + 1;
-  std::vector<HANDLE> handles(count, INVALID_HANDLE_VALUE);
-  std::vector<HANDLE> inheritedHandles;
-  const auto closeHandles = [&] {
-    for (const HANDLE handle : inheritedHandles) CloseHandle(handle);
-  };
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto given = std::find_if(
-        settings.descriptors.begin(), settings.descriptors.end(),
-        [&](const ChildDescriptor& d) { return static_cast<std::size_t>(d.child) == i; });
-    if (given == settings.descriptors.end() && i > 2) continue;  // none
-    if (given == settings.descriptors.end() || given->parent < 0) {
-      handles[i] =
-          CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      &inheritable, OPEN_EXISTING, 0, nullptr);
-    } else if (DuplicateHandle(GetCurrentProcess(), HandleOf(given->parent), GetCurrentProcess(),
-                               &handles[i], 0, TRUE, DUPLICATE_SAME_ACCESS) == 0) {
-      handles[i] = INVALID_HANDLE_VALUE;
-    }
-    if (handles[i] == INVALID_HANDLE_VALUE) {
-      SetErrnoFromWindows();
-      const int error = errno;
-      closeHandles();
-      return error;
-    }
-    inheritedHandles.push_back(handles[i]);
-  }
-
-  // The C library's table: the count, a flags byte per descriptor, then the handles, unaligned.
-  constexpr unsigned char kOpen = 0x01;
-  constexpr unsigned char kPipe = 0x08;
-  constexpr unsigned char kDevice = 0x40;
-  std::vector<std::uint8_t> table(sizeof(int) + count * (1 + sizeof(HANDLE)));
-  const int tableCount = static_cast<int>(count);
-  std::memcpy(table.data(), &tableCount, sizeof tableCount);
-  for (std::size_t i = 0; i < count; ++i) {
-    unsigned char flags = 0;
-    if (handles[i] != INVALID_HANDLE_VALUE) {
-      const DWORD type = GetFileType(handles[i]);
-      flags = kOpen | (type == FILE_TYPE_PIPE ? kPipe : 0) | (type == FILE_TYPE_CHAR ? kDevice : 0);
-    }
-    table[sizeof(int) + i] = flags;
-    std::memcpy(table.data() + sizeof(int) + count + i * sizeof(HANDLE), &handles[i],
-                sizeof(HANDLE));
-  }
-
-  // The child inherits these and nothing else this program has open.
-  SIZE_T listBytes = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &listBytes);
-  std::vector<std::uint8_t> listMemory(listBytes);
-  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listMemory.data());
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = handles[0];
-  startup.StartupInfo.hStdOutput = handles[1];
-  startup.StartupInfo.hStdError = handles[2];
-  startup.StartupInfo.cbReserved2 = static_cast<WORD>(table.size());
-  startup.StartupInfo.lpReserved2 = table.data();
-  if (InitializeProcThreadAttributeList(list, 1, 0, &listBytes) != 0 &&
-      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inheritedHandles.data(),
-                                inheritedHandles.size() * sizeof(HANDLE), nullptr, nullptr) != 0) {
-    startup.lpAttributeList = list;
-  }
-
+  ChildHandles handles;
+  if (const int error = OpenChildHandles(settings, handles); error != 0) return error;
+  std::vector<std::uint8_t> table = DescriptorTable(handles.byDescriptor);
+  InheritList inherit(handles.inherited);
+  STARTUPINFOEXW startup = StartupInfo(handles.byDescriptor, table, inherit);
   std::wstring line;
   for (const std::string& argument : settings.arguments) AppendArgument(line, Wide(argument));
   std::wstring environment = EnvironmentBlock(settings.environment);
@@ -422,17 +483,11 @@ int ChildProcess::Start(const ChildSettings& settings) {
   // A group of its own: the console's Ctrl+C reaches this program only.
   const DWORD flags = CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT |
                       (startup.lpAttributeList != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
-  const BOOL created =
-      CreateProcessW(settings.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
-                     environment.data(), nullptr, &startup.StartupInfo, &process);
-  int error = 0;
-  if (created == 0) {
+  if (CreateProcessW(settings.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
+                     environment.data(), nullptr, &startup.StartupInfo, &process) == 0) {
     SetErrnoFromWindows();
-    error = errno;
+    return errno;
   }
-  if (startup.lpAttributeList != nullptr) DeleteProcThreadAttributeList(list);
-  closeHandles();
-  if (created == 0) return error;
   // Wine starts a Unix program without a process to wait for: no child this program can follow.
   if (process.hProcess == nullptr) return ENOEXEC;
   CloseHandle(process.hThread);

@@ -1,9 +1,9 @@
 #include "frontends/sdl/console_input.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <span>
 
 #include "frontends/common/platform.h"
 
@@ -20,7 +20,8 @@ void PollRedirectedInput(RedirectedInput& input, Keyboard& keyboard) {
     if (!ReadWouldNotWait(input.fd)) return;  // nothing there yet
     // Only what the queue can take, so the rest of a file waits for later reads as in DOS.
     std::array<std::uint8_t, kKeyboardQueueBytes> bytes{};
-    const ssize_t got = read(input.fd, bytes.data(), kKeyboardQueueBytes - keyboard.count);
+    const std::ptrdiff_t got =
+        ReadSome(input.fd, std::span(bytes).first(kKeyboardQueueBytes - keyboard.count));
     if (got < 0) {
       if (errno == EINTR || errno == EAGAIN) return;
       input.ended = true;
@@ -30,7 +31,8 @@ void PollRedirectedInput(RedirectedInput& input, Keyboard& keyboard) {
       input.ended = true;
       return;
     }
-    for (ssize_t i = 0; i < got; ++i) PushKeyByte(keyboard, bytes[static_cast<std::size_t>(i)]);
+    for (std::ptrdiff_t i = 0; i < got; ++i)
+      PushKeyByte(keyboard, bytes[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -39,7 +41,7 @@ bool NextByteOrEnd(RedirectedInput& input) {
   if (input.ended) return true;
   if (!ReadWouldNotWait(input.fd)) return false;
   std::uint8_t byte = 0;
-  const auto got = read(input.fd, &byte, 1);
+  const std::ptrdiff_t got = ReadSome(input.fd, std::span(&byte, 1));
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   input.ended = got <= 0;
   return true;

@@ -1,8 +1,7 @@
 #include "frontends/sdl/renderer_probe.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -79,10 +78,10 @@ std::optional<RendererNames> ProbeRenderer() {
         std::this_thread::sleep_for(kReadStep);
         continue;
       }
-      char buffer[256];
-      const auto got = read(readEnd, buffer, sizeof buffer);
+      std::array<std::uint8_t, 256> buffer{};
+      const std::ptrdiff_t got = ReadSome(readEnd, buffer);
       if (got <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(got));
+      text.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(got));
     }
     if (probe.running() && probe.Wait(deadline).value_or(-1) != 0) text.clear();
     if (probe.running()) probe.Kill();

@@ -1,7 +1,6 @@
 #include "frontends/sdl/window.h"
 
 #include <SDL_syswm.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "assets/app_icon.h"
+#include "frontends/common/platform.h"
 #include "frontends/common/png_writer.h"
 #include "frontends/common/sharp_scaler.h"
 #include "frontends/common/stop_signals.h"
@@ -85,7 +85,10 @@ void AllowScreenSaver(SDL_Window* window, bool allow) {
 }  // namespace
 
 SdlWindow::SdlWindow(Pc& pc, WindowSettings settings, SdlAudioDevice* audio)
-    : pc_(pc), settings_(settings), audio_(audio), stdinInput_(OpenRedirectedInput(STDIN_FILENO)) {}
+    : pc_(pc),
+      settings_(settings),
+      audio_(audio),
+      stdinInput_(OpenRedirectedInput(kStandardInput)) {}
 
 void SdlWindow::Open() {
   // Else SDL 2 makes the window surface an OpenGL texture (drawn by a software rasterizer where
