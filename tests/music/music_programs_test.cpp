@@ -26,10 +26,12 @@ const std::string kVelquint = VELQUINT_WINDOW_EXE;
 constexpr std::uint64_t kRateHz = 45454;
 constexpr char kReport[] = " 'Rain Over Velquint' loaded ... (was saved with ST3.20)\n";
 
-// The virtual time of the trace's last line, in milliseconds.
+// The virtual time of the trace's exit line, last but for the music's loudness, in milliseconds.
 double ExitTimeMs(const std::string& trace) {
   std::smatch m;
-  EXPECT_TRUE(std::regex_search(trace, m, std::regex(R"(([0-9.]+) exit 0\n$)"))) << trace;
+  EXPECT_TRUE(
+      std::regex_search(trace, m, std::regex(R"(([0-9.]+) exit 0\n([0-9.]+ loudness [^\n]*\n)?$)")))
+      << trace;
   return m.empty() ? 0 : std::stod(m[1]);
 }
 
