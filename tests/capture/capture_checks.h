@@ -55,7 +55,8 @@ inline std::size_t ExpectConsistentCapture(const std::filesystem::path& dir, int
   if (fs::exists(dir / "frames.txt")) {
     const std::string list = ReadFile(dir / "frames.txt");
     EXPECT_TRUE(list.empty() || list.back() == '\n') << "a line cut off";
-    const std::regex line(R"((\d+) \d+\.\d{3} (13|03))");
+    // A blended frame's line ends with the refreshes it holds.
+    const std::regex line(R"((\d+) \d+\.\d{3} (13|03)( \d+(\+\d+)*)?)");
     for (const std::string& l : Lines(list)) {
       std::smatch m;
       if (!std::regex_match(l, m, line)) {

@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"--out out --loudness -14", "--loudness is for --video"},
         // A still is one picture, with no folder.
         BadCommandLine{"--still 100", "--still MS FILE.png: name the picture's file"},
+        BadCommandLine{"--still 100 a.png --blend", "it cannot be used with --blend"},
+        // A blend is of the refreshes, in colours.
+        BadCommandLine{"--out out --blend --frames raw", "raw frames (palette indexes)"},
+        BadCommandLine{"--out out --blend --frames-on wait", "--blend mixes the refreshes"},
+        BadCommandLine{"--out out --blend --hold 100", "--blend cannot be used with --hold"},
         BadCommandLine{"--still 100 a.png --out out", "it cannot be used with --out"},
         BadCommandLine{"--still 100 a.png --video v.mp4", "it cannot be used with --video"},
         BadCommandLine{"--still 100 a.png --trace", "it cannot be used with --trace"},

@@ -308,6 +308,39 @@ TEST(CaptureVideo, LoudnessTurnsTheVideosSoundByOneGain) {
   }
 }
 
+// --blend at 60 a second: each frame's line in frames.txt and the trace names the refreshes it
+// holds, its PNG is true colour with the shape of its pixels, and the lossless video's frames
+// are those pictures, checksums and all.
+TEST(CaptureVideo, BlendedFramesNameTheirRefreshesAndTheVideoHoldsThem) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  ScratchFolder folder;
+  ProcessResult r = RunIn(folder.path(), kCapture +
+                                             " --out out --quiet --seed 2 --stop-at 1000 --fps 60 "
+                                             "--blend --trace --frames png --video v.mkv "
+                                             "--archive --size native");
+  ASSERT_EQ(r.exitCode, 124) << r.err;
+  EXPECT_EQ(ExpectConsistentCapture(folder.path() / "out", 124), 60u);
+  const auto list = Lines(ReadFile(folder.path() / "out" / "frames.txt"));
+  ASSERT_EQ(list.size(), 60u);
+  EXPECT_EQ(list[0], "0 0.000 13 0+1");
+  EXPECT_EQ(list[5], "5 83.333 13 5+6");  // refresh 6, which no frame of the moment shows
+  EXPECT_EQ(list[6], "6 100.000 13 7+8");
+  const std::string trace = ReadFile(folder.path() / "out" / "trace.txt");
+  EXPECT_NE(trace.find("\n83.333 frame 5 refreshes 5+6\n"), std::string::npos);
+  r = RunIn(folder.path(),
+            "ffmpeg -v error -i v.mkv -map 0:v -pix_fmt bgr24 -f framemd5 "
+            "decoded.framemd5");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto hashes = [](const std::string& text) {
+    std::vector<std::string> lines = Lines(text);
+    std::erase_if(lines, [](const std::string& l) { return l.starts_with("#"); });
+    return lines;
+  };
+  const auto ours = hashes(ReadFile(folder.path() / "v.framemd5"));
+  EXPECT_EQ(ours.size(), 60u);
+  EXPECT_EQ(ours, hashes(ReadFile(folder.path() / "decoded.framemd5")));
+}
+
 // Where the picture lies in a video of another shape: 4:3 as large as fits, centred, with its
 // sides and corner even, as the half-size colour planes of 4:2:0 video need.
 TEST(CaptureVideo, ThePictureAreaIsCentred4By3WithEvenSides) {

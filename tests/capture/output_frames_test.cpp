@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <vector>
 
 namespace velquint {
@@ -95,6 +96,51 @@ TEST(OutputFrames, TheMixIsInLinearLightAndOnePictureIsItself) {
   for (int v = 0; v < 256; ++v) {
     EXPECT_EQ(EncodedChannel(LinearLight(static_cast<std::uint8_t>(v))), v);
   }
+}
+
+// Refreshes given one by one make the frames they are shown in, each once its last refresh is
+// in, holding the refreshes RefreshesDuring names: at any rate a one-refresh flash (a bolt's
+// frame) shows in some frame, where at 60 a frame of the moment misses one refresh in seven.
+TEST(OutputFrames, TheBlenderMakesEachFrameFromItsRefreshesAndLosesNoFlash) {
+  for (const std::uint32_t fps : {50u, 60u, 70u, 140u}) {
+    SCOPED_TRACE(fps);
+    constexpr std::uint64_t kRefreshes = 71;
+    for (std::uint64_t flash = 0; flash + 1 < kRefreshes; ++flash) {
+      RefreshBlender blender(fps);
+      std::uint64_t made = 0;
+      bool seen = false;
+      for (std::uint64_t j = 0; j < kRefreshes; ++j) {
+        EXPECT_EQ(blender.NextRefreshAt(), RefreshTime(j));
+        const std::uint32_t pixel = j == flash ? 0xFFFFFF : 0;
+        blender.Add(std::span(&pixel, 1), {1, 1},
+                    [&](std::uint64_t k, const std::vector<RefreshShare>& held,
+                        std::span<const std::uint32_t> rgb, PictureSize size) {
+                      EXPECT_EQ(k, made++);
+                      EXPECT_EQ(held, RefreshesDuring(k, fps));
+                      EXPECT_EQ(size, (PictureSize{1, 1}));
+                      seen = seen || rgb[0] != 0;
+                    });
+      }
+      EXPECT_TRUE(seen) << "refresh " << flash << " lost";
+      // Every frame that ends by the last refresh's end is made.
+      EXPECT_EQ(made, RefreshTime(kRefreshes).count() * fps / PcTime::period::den) << flash;
+    }
+  }
+  // A frame at 60 a second after which the picture's size changes holds the new mode only.
+  RefreshBlender blender(60);
+  std::vector<std::vector<RefreshShare>> frames;
+  const std::uint32_t pixels[2] = {0, 0};
+  for (int j = 0; j < 3; ++j) {
+    blender.Add(std::span(pixels, j < 1 ? 1 : 2), {j < 1 ? 1 : 2, 1},
+                [&](std::uint64_t, const std::vector<RefreshShare>& held,
+                    std::span<const std::uint32_t> rgb, PictureSize size) {
+                  frames.push_back(held);
+                  EXPECT_EQ(rgb.size(), static_cast<std::size_t>(size.width));
+                });
+  }
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].size(), 1u) << "refresh 1 alone, the new size";
+  EXPECT_EQ(frames[0][0].refresh, 1u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "frontends/capture/output_frames.h"
 #include "frontends/capture/progress_line.h"
 #include "frontends/capture/standard_output.h"
+#include "frontends/common/frame_picture.h"
 #include "frontends/common/png_writer.h"
 #include "frontends/common/song_folders.h"
 #include "frontends/common/stop_signals.h"
@@ -43,11 +44,13 @@ class Capture final : public Display, public InputSource, public Observer {
         trace_(options, failure_),
         frameFiles_(options, failure_) {
     if (options.video) video_.emplace(options, music);
+    if (options.blend && refreshFrames_) blender_.emplace(options.fps);
   }
 
   // Display: a frame at every 1/fps s, when frames follow the refresh; a still's one frame.
   PcTime NextFrameAt(PcTime /*now*/) const override {
     if (options_.stillMs) return stillWritten_ ? kNever : Milliseconds(*options_.stillMs);
+    if (blender_) return blender_->NextRefreshAt();
     return refreshFrames_ ? FrameTime(frame_, options_.fps) : kNever;
   }
   void ShowFrame(const Vga& vga, PcTime at) override {
@@ -55,6 +58,10 @@ class Capture final : public Display, public InputSource, public Observer {
     Check();
     if (options_.stillMs) {
       Still(vga, at);
+      return;
+    }
+    if (blender_) {
+      BlendRefresh(vga, at);
       return;
     }
     RecordFrame(vga, at);
@@ -142,6 +149,26 @@ class Capture final : public Display, public InputSource, public Observer {
   }
 
  private:
+  // --blend: each refresh's picture into the frames it is shown in; each frame made goes to the
+  // video and the frame files, and the trace names its refreshes.
+  void BlendRefresh(const Vga& vga, PcTime at) {
+    picture_.Next();
+    const FramePicture& frame = picture_.Picture(vga, RefreshesAt(at));
+    refreshRgb_.resize(static_cast<std::size_t>(frame.width * frame.height));
+    ColourPicture(frame, vga.dac.entries, PixelLayout::kRgb, refreshRgb_,
+                  static_cast<std::size_t>(frame.width));
+    blender_->Add(refreshRgb_, {frame.width, frame.height},
+                  [&](std::uint64_t k, const std::vector<RefreshShare>& held,
+                      std::span<const std::uint32_t> rgb, PictureSize size) {
+                    ++frame_;
+                    const PcTime start = FrameTime(k, options_.fps);
+                    const std::string refreshes = RefreshesText(held);
+                    if (video_) video_->FrameRgb(rgb, size);
+                    frameFiles_.OfferBlend(rgb, size, start, vga.mode, refreshes, Recording());
+                    trace_.Line(start, "frame " + std::to_string(k) + " refreshes " + refreshes);
+                  });
+  }
+
   // The picture shown at `at`, as the frame files write it, then the run's end.
   void Still(const Vga& vga, PcTime at) {
     picture_.Next();
@@ -218,6 +245,8 @@ class Capture final : public Display, public InputSource, public Observer {
   PcTime exitedAt_{};
   PcTime heldUntil_{};  // where a hold ended the recording
   bool stillWritten_ = false;
+  std::optional<RefreshBlender> blender_;
+  std::vector<std::uint32_t> refreshRgb_;
   TimePointPicture picture_;
   TraceFile trace_;
   FrameFiles frameFiles_;

@@ -155,6 +155,9 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
          given.fps = true;
          return ParseWholeNumber(v, o.fps) && o.fps >= 1 && o.fps <= kMostFps;
        }},
+      {"blend", "",
+       "each frame the time-weighted mix of the refreshes shown during it, in linear light",
+       [&](std::string_view) { return o.blend = true; }},
       {"trace", "", "write DIR/trace.txt, a line per wait, pass, mode and the exit",
        [&](std::string_view) { return o.trace = true; }},
       {"wav", "", "write DIR/music.wav, the music as mixed",
@@ -212,6 +215,7 @@ std::string StillConflict(const CaptureOptions& o, const Given& given) {
                       : o.trace        ? "--trace"
                       : o.wav          ? "--wav"
                       : o.holdMs > 0   ? "--hold"
+                      : o.blend        ? "--blend"
                                        : nullptr;
   if (other != nullptr) {
     return std::string("--still writes one picture and no folder: it cannot be used with ") + other;
@@ -240,6 +244,14 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
     return "--key-at " + std::to_string(*o.keyAtMs) + " is not before --stop-at " +
            std::to_string(*o.stopAtMs) + ": the key would never be pressed";
   }
+  if (o.blend && o.framesOn == FrameTiming::kWait) {
+    return "--blend mixes the refreshes: it cannot be used with --frames-on wait";
+  }
+  if (o.blend && o.frames == FrameFormat::kRaw) {
+    return "--blend mixes colours, which raw frames (palette indexes) cannot hold: use --frames "
+           "png";
+  }
+  if (o.blend && o.holdMs > 0) return "--blend cannot be used with --hold";
   if (given.fps && o.framesOn == FrameTiming::kWait) {
     return "--fps sets the frames of the refresh: it cannot be used with --frames-on wait";
   }

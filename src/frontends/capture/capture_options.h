@@ -38,7 +38,9 @@ struct CaptureOptions {
   FrameFormat frames = FrameFormat::kPng;
   FrameTiming framesOn = FrameTiming::kRefresh;
   std::uint32_t every = 1;
-  std::uint32_t fps = 70;  // frames a second of virtual time, when frames follow the refresh
+  std::uint32_t fps = 70;
+  bool blend = false;  // each frame the mix of the refreshes shown during it  // frames a second of
+                       // virtual time, when frames follow the refresh
   bool trace = false;
   bool wav = false;                            // DIR/music.wav
   std::optional<std::filesystem::path> video;  // frames and music through ffmpeg

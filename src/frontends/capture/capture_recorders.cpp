@@ -49,11 +49,28 @@ FrameFiles::FrameFiles(const CaptureOptions& options, WriteFailure& failure)
   if (options.frames != FrameFormat::kNone) list_.Open(options.outDir / kFrameListName, failure);
 }
 
+bool FrameFiles::Due(bool record) {
+  const std::uint64_t offered = offered_++;
+  if (options_.frames == FrameFormat::kNone || offered % options_.every != 0) return false;
+  return !failure_.failed() && record;
+}
+
+void FrameFiles::Listed(bool written, const std::filesystem::path& path, const std::string& line) {
+  if (!written) {
+    RemoveQuietly(path);
+    return;
+  }
+  // The line goes out with its frame: a frame the list cannot name is not kept.
+  if (!list_.Write(line) || !list_.Flush()) {
+    RemoveQuietly(path);
+    return;
+  }
+  ++written_;
+}
+
 void FrameFiles::Offer(const Vga& vga, std::uint64_t refresh, PcTime at, bool record,
                        TimePointPicture& picture) {
-  const std::uint64_t offered = offered_++;
-  if (options_.frames == FrameFormat::kNone || offered % options_.every != 0) return;
-  if (failure_.failed() || !record) return;
+  if (!Due(record)) return;
   const bool png = options_.frames == FrameFormat::kPng;
   const std::size_t index = written_;
   const auto path = options_.outDir / kFramesFolder / FrameFileName(index, png);
@@ -67,17 +84,22 @@ void FrameFiles::Offer(const Vga& vga, std::uint64_t refresh, PcTime at, bool re
   } else {
     written = WriteRaw(vga, path);
   }
-  if (!written) {
-    RemoveQuietly(path);
-    return;
-  }
-  // The line goes out with its frame: a frame the list cannot name is not kept.
-  if (!list_.Write(std::to_string(index) + ' ' + FormatMs(at) + ' ' + ModeName(vga.mode) + '\n') ||
-      !list_.Flush()) {
-    RemoveQuietly(path);
-    return;
-  }
-  ++written_;
+  Listed(written, path,
+         std::to_string(index) + ' ' + FormatMs(at) + ' ' + ModeName(vga.mode) + '\n');
+}
+
+void FrameFiles::OfferBlend(std::span<const std::uint32_t> rgb, PictureSize size, PcTime at,
+                            std::uint8_t mode, const std::string& refreshes, bool record) {
+  if (!Due(record)) return;
+  const std::size_t index = written_;
+  const auto path = options_.outDir / kFramesFolder / FrameFileName(index, true);
+  std::string error;
+  const bool written = WriteRgbPng(path, size.width, size.height, rgb.data(),
+                                   PixelAspectAt4x3(size.width, size.height), error);
+  if (!written) failure_.Note(error);
+  Listed(
+      written, path,
+      std::to_string(index) + ' ' + FormatMs(at) + ' ' + ModeName(mode) + ' ' + refreshes + '\n');
 }
 
 void FrameFiles::Close() {
@@ -118,6 +140,14 @@ void VideoRecorder::Frame(const Vga& vga, std::uint64_t refresh, TimePointPictur
   const auto bytes = pictures_.Make(frame, vga.dac.entries, changed);
   encoder_.WriteFrame(bytes);
   if (checksums_) checksums_->Add(bytes, changed);
+}
+
+void VideoRecorder::FrameRgb(std::span<const std::uint32_t> rgb, PictureSize size) {
+  if (failure_.failed()) return;
+  if (!encoder_.started() && !Start()) return;
+  const auto bytes = pictures_.MakeFromRgb(rgb, size);
+  encoder_.WriteFrame(bytes);
+  if (checksums_) checksums_->Add(bytes, true);
 }
 
 void VideoRecorder::Chapter(const char* title, PcTime at) {

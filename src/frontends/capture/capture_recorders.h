@@ -51,12 +51,19 @@ class FrameFiles {
   // A frame at `at`, kept when it is an --every-th one and `record` holds.
   void Offer(const Vga& vga, std::uint64_t refresh, PcTime at, bool record,
              TimePointPicture& picture);
+  // A blended frame at `at`: a true-colour PNG, its line naming the refreshes it holds.
+  void OfferBlend(std::span<const std::uint32_t> rgb, PictureSize size, PcTime at,
+                  std::uint8_t mode, const std::string& refreshes, bool record);
   std::size_t written() const { return written_; }
   // Cut after its last whole line, once the recording is over.
   void Close();
 
  private:
   bool WriteRaw(const Vga& vga, const std::filesystem::path& path);
+  // Whether the next frame offered is one to keep.
+  bool Due(bool record);
+  // The frame file just written (or not) and its line; a frame the list cannot name is removed.
+  void Listed(bool written, const std::filesystem::path& path, const std::string& line);
 
   const CaptureOptions& options_;
   WriteFailure& failure_;
@@ -86,6 +93,8 @@ class VideoRecorder {
 
   // Started at the first frame.
   void Frame(const Vga& vga, std::uint64_t refresh, TimePointPicture& picture);
+  // A blended frame of 0xRRGGBB words.
+  void FrameRgb(std::span<const std::uint32_t> rgb, PictureSize size);
   void Chapter(const char* title, PcTime at);
   bool HasChapters() const { return !chapters_.empty(); }
   // After the run: the video finished at `endMs`, or given up after a failure elsewhere.

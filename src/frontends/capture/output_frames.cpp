@@ -88,4 +88,43 @@ void FrameBlend::Mix(std::span<std::uint32_t> out) const {
   }
 }
 
+std::string RefreshesText(const std::vector<RefreshShare>& shares) {
+  std::string text;
+  for (const RefreshShare& share : shares) {
+    if (!text.empty()) text += '+';
+    text += std::to_string(share.refresh);
+  }
+  return text;
+}
+
+RefreshBlender::RefreshBlender(std::uint32_t fps) : fps_(fps) {
+  StartFrame();
+}
+
+void RefreshBlender::StartFrame() {
+  shares_ = RefreshesDuring(frame_, fps_);
+  added_ = 0;
+  held_.clear();
+  blend_.Start(static_cast<std::size_t>(size_.width * size_.height));
+}
+
+void RefreshBlender::Add(std::span<const std::uint32_t> rgb, PictureSize size, const Made& made) {
+  while (added_ < shares_.size() && shares_[added_].refresh == refresh_) {
+    if (size != size_) {
+      size_ = size;
+      held_.clear();
+      blend_.Start(static_cast<std::size_t>(size.width * size.height));
+    }
+    blend_.Add(rgb, shares_[added_].ticks);
+    held_.push_back(shares_[added_]);
+    if (++added_ < shares_.size()) break;
+    mix_.resize(rgb.size());
+    blend_.Mix(mix_);
+    made(frame_, held_, mix_, size_);
+    ++frame_;
+    StartFrame();
+  }
+  ++refresh_;
+}
+
 }  // namespace velquint

@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "frontends/common/picture_geometry.h"
 #include "pc/pc_time.h"
 
 namespace velquint {
@@ -52,6 +55,39 @@ class FrameBlend {
   std::array<float, 255> bounds_{};
   std::vector<float> sums_;  // red, green, blue of each pixel, in linear light times weight
   std::int64_t weight_ = 0;
+};
+
+// "5+6": the refreshes a frame holds, as frames.txt and the trace name them.
+std::string RefreshesText(const std::vector<RefreshShare>& shares);
+
+// The frames of a blended capture: each refresh's picture, given in turn from refresh 0, is added
+// to the output frames it is shown in for its time there, and a frame is made once its last
+// refresh is in. A frame during which the mode changes holds the refreshes of the new mode only.
+class RefreshBlender {
+ public:
+  // Frame `k`, the refreshes in it and their mix.
+  using Made = std::function<void(std::uint64_t k, const std::vector<RefreshShare>& held,
+                                  std::span<const std::uint32_t> rgb, PictureSize size)>;
+
+  explicit RefreshBlender(std::uint32_t fps);
+
+  // When the next refresh to give begins.
+  PcTime NextRefreshAt() const { return RefreshTime(refresh_); }
+  // The next refresh's picture, 0xRRGGBB words of `size`.
+  void Add(std::span<const std::uint32_t> rgb, PictureSize size, const Made& made);
+
+ private:
+  void StartFrame();
+
+  std::uint32_t fps_;
+  std::uint64_t refresh_ = 0;
+  std::uint64_t frame_ = 0;
+  std::vector<RefreshShare> shares_;  // frame_'s
+  std::size_t added_ = 0;
+  std::vector<RefreshShare> held_;  // those in its mix
+  PictureSize size_{};
+  FrameBlend blend_;
+  std::vector<std::uint32_t> mix_;
 };
 
 }  // namespace velquint

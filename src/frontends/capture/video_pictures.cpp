@@ -94,6 +94,10 @@ std::span<const std::uint8_t> VideoPictures::Make(const FramePicture& picture,
     }
     made_ = true;
   }
+  return Bytes();
+}
+
+std::span<const std::uint8_t> VideoPictures::Bytes() const {
   if (rgb_) {
     return {reinterpret_cast<const std::uint8_t*>(rgbOut_.data()),
             rgbOut_.size() * sizeof(std::uint32_t)};
@@ -101,11 +105,38 @@ std::span<const std::uint8_t> VideoPictures::Make(const FramePicture& picture,
   return bytes_;
 }
 
+std::span<const std::uint8_t> VideoPictures::MakeFromRgb(std::span<const std::uint32_t> rgb,
+                                                         PictureSize size) {
+  Scalers& scalers = ScalersFor(size);
+  if (rgb_) {
+    sourceRgb_.assign(rgb.begin(), rgb.end());
+    ScaleRgb(scalers);
+  } else {
+    // Colour by colour: a blend has more colours than a palette.
+    for (auto& plane : sourcePlanes_) plane.resize(rgb.size());
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+      const VideoColour c =
+          Bt709Colour(static_cast<std::uint8_t>(rgb[i] >> 16),
+                      static_cast<std::uint8_t>(rgb[i] >> 8), static_cast<std::uint8_t>(rgb[i]));
+      sourcePlanes_[0][i] = c.y;
+      sourcePlanes_[1][i] = c.cb;
+      sourcePlanes_[2][i] = c.cr;
+    }
+    ScalePlanes(scalers);
+  }
+  made_ = false;  // the next indexed picture is made again
+  return Bytes();
+}
+
 void VideoPictures::MakeRgb(const FramePicture& picture, const PaletteBuffer& dac,
                             Scalers& scalers) {
   sourceRgb_.resize(static_cast<std::size_t>(picture.width * picture.height));
   ColourPicture(picture, dac, PixelLayout::kRgb, sourceRgb_,
                 static_cast<std::size_t>(picture.width));
+  ScaleRgb(scalers);
+}
+
+void VideoPictures::ScaleRgb(Scalers& scalers) {
   if (!framed_) {
     scalers.full.Scale(sourceRgb_, rgbOut_);
     return;
@@ -132,6 +163,10 @@ void VideoPictures::MakePlanes(const FramePicture& picture, const PaletteBuffer&
     sourcePlanes_[1][i] = c.cb;
     sourcePlanes_[2][i] = c.cr;
   }
+  ScalePlanes(scalers);
+}
+
+void VideoPictures::ScalePlanes(Scalers& scalers) {
   const auto luma = static_cast<std::size_t>(size_.width * size_.height);
   const std::size_t chroma = luma / 4;
   const std::span<std::uint8_t> out(bytes_);

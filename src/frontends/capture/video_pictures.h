@@ -33,6 +33,8 @@ class VideoPictures {
 
   // The frame's bytes for ffmpeg; made again only when `changed` (the picture is not the one
   // given last) or on the first call.
+  // The frame's bytes from a picture of 0xRRGGBB words (a blend of refreshes), made every time.
+  std::span<const std::uint8_t> MakeFromRgb(std::span<const std::uint32_t> rgb, PictureSize size);
   std::span<const std::uint8_t> Make(const FramePicture& picture, const PaletteBuffer& dac,
                                      bool changed);
 
@@ -44,6 +46,10 @@ class VideoPictures {
   Scalers& ScalersFor(PictureSize source);
   void MakeRgb(const FramePicture& picture, const PaletteBuffer& dac, Scalers& scalers);
   void MakePlanes(const FramePicture& picture, const PaletteBuffer& dac, Scalers& scalers);
+  // sourceRgb_ or sourcePlanes_, scaled into the output.
+  void ScaleRgb(Scalers& scalers);
+  void ScalePlanes(Scalers& scalers);
+  std::span<const std::uint8_t> Bytes() const;
 
   // The scaled picture into the framed output, when it does not fill the video.
   template <typename Pixel>
