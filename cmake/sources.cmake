@@ -15,7 +15,8 @@ set(VELQUINT_CLANG_CONSTEXPR_FLAGS -fconstexpr-steps=200000000)
 # platform_macos.cpp beside platform_linux.cpp. A file named for a system (NAME_posix.cpp,
 # NAME_windows.cpp, ...) must stand in a list, so that none is built for a system it was not
 # written for.
-set(VELQUINT_POSIX_SOURCES frontends/common/platform_posix.cpp frontends/capture/video_encoder.cpp)
+set(VELQUINT_POSIX_SOURCES
+  frontends/common/platform_posix.cpp frontends/capture/video_encoder_posix.cpp)
 set(VELQUINT_SYSTEM_SOURCES_Linux ${VELQUINT_POSIX_SOURCES} frontends/common/platform_linux.cpp)
 set(VELQUINT_SYSTEM_SOURCES_Windows
   frontends/common/platform_windows.cpp frontends/capture/video_encoder_windows.cpp)

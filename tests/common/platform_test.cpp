@@ -89,6 +89,33 @@ TEST(PlatformFiles, TheProgramKnowsItsOwnFileAndAFolderItCanWriteTo) {
   EXPECT_TRUE(CanMakeFilesIn(folder.path()));
 }
 
+// A file of a name of its own stays locked while its descriptor is open, and its name can be
+// replaced meanwhile, as a video's temporary file is.
+TEST(PlatformFiles, ALockedFileOfItsOwnNameIsHeldUntilClosed) {
+  testing::ScratchFolder folder(testing::ScratchFolder::Song::kNone);
+  const std::string stem = (folder.path() / "v.mp4.partial-").string();
+  std::filesystem::path first;
+  std::filesystem::path second;
+  const int fd = MakeLockedFile(stem, first);
+  ASSERT_GE(fd, 0);
+  const int other = MakeLockedFile(stem, second);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(first, second);
+  for (const auto& path : {first, second}) {
+    EXPECT_TRUE(path.string().starts_with(stem)) << path;
+    EXPECT_EQ(path.string().size(), stem.size() + kUniqueNameChars) << path;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    EXPECT_FALSE(IsLockFree(path)) << path << " is held";
+  }
+  std::error_code ec;
+  std::filesystem::rename(second, folder.path() / "v.mp4", ec);
+  EXPECT_FALSE(ec) << ec.message();
+  CloseDescriptor(fd);
+  CloseDescriptor(other);
+  EXPECT_TRUE(IsLockFree(first));
+  EXPECT_EQ(MakeLockedFile((folder.path() / "no-folder" / "v").string(), first), -1);
+}
+
 // Not a test of its own: what this program does when a test below runs it as a child.
 TEST(PlatformChild, DoesWhatTheParentAsks) {
   const char* asked = std::getenv(kChildVariable);

@@ -23,10 +23,10 @@ status=0
 # system, a file that is there besides the usual ones (or none), the files taken (sorted), or
 # "refused"
 cases=(
-  'Linux||frontends/capture/capture.cpp frontends/capture/video_encoder.cpp frontends/common/platform_linux.cpp frontends/common/platform_posix.cpp frontends/common/png_writer.cpp'
-  'Windows||frontends/capture/capture.cpp frontends/capture/video_encoder_windows.cpp frontends/common/platform_windows.cpp frontends/common/png_writer.cpp'
+  'Linux||frontends/capture/capture.cpp frontends/capture/video_encoder.cpp frontends/capture/video_encoder_posix.cpp frontends/common/platform_linux.cpp frontends/common/platform_posix.cpp frontends/common/png_writer.cpp'
+  'Windows||frontends/capture/capture.cpp frontends/capture/video_encoder.cpp frontends/capture/video_encoder_windows.cpp frontends/common/platform_windows.cpp frontends/common/png_writer.cpp'
   'Linux|frontends/common/platform_macos.cpp|refused'
-  'Windows|frontends/capture/video_encoder_posix.cpp|refused'
+  'Windows|frontends/capture/video_encoder_macos.cpp|refused'
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r system extra expected <<< "$entry"
@@ -34,7 +34,8 @@ for entry in "${cases[@]}"; do
   mkdir -p "$work/src/frontends/common" "$work/src/frontends/capture"
   for file in common/platform_posix.cpp common/platform_linux.cpp common/platform_windows.cpp \
     common/png_writer.cpp \
-    capture/capture.cpp capture/video_encoder.cpp capture/video_encoder_windows.cpp capture/main.cpp \
+    capture/capture.cpp capture/video_encoder.cpp capture/video_encoder_posix.cpp \
+    capture/video_encoder_windows.cpp capture/main.cpp \
     $extra; do
     touch "$work/src/frontends/${file#frontends/}"
   done

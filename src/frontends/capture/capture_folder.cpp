@@ -1,7 +1,5 @@
 #include "frontends/capture/capture_folder.h"
 
-#include <unistd.h>  // getpid
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -139,7 +137,7 @@ std::string LockHolder() {
   const std::tm utc = UtcTime(now);
   char started[32];
   std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return "process " + std::to_string(getpid()) + ", started " + started;
+  return "process " + std::to_string(ProcessId()) + ", started " + started;
 }
 
 }  // namespace

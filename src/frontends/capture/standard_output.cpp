@@ -1,8 +1,8 @@
 #include "frontends/capture/standard_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "frontends/common/platform.h"
 
 namespace velquint {
 
@@ -19,15 +19,9 @@ std::streamsize StandardOutput::xsputn(const char* s, std::streamsize n) {
 int StandardOutput::sync() {
   if (line_.empty()) return 0;
   beforeWrite_();
-  std::size_t done = 0;
-  while (!broken_ && done < line_.size()) {
-    const ssize_t n = write(STDOUT_FILENO, line_.data() + done, line_.size() - done);
-    if (n >= 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (errno != EINTR) {
-      broken_ = true;
-      if (errno != EPIPE) failure_.NoteErrno("standard output", errno);
-    }
+  if (!broken_ && !WriteAll(kStandardOutput, line_)) {
+    broken_ = true;
+    if (errno != EPIPE) failure_.NoteErrno("standard output", errno);
   }
   line_.clear();
   return 0;

@@ -5,57 +5,20 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "frontends/capture/capture_files.h"
-#include "frontends/capture/video_formats.h"
+#include "frontends/capture/video_encoder_common.h"
 #include "frontends/common/child_process.h"
-#include "frontends/common/sharp_scaler.h"
-#include "music/audio_output.h"
 
 namespace velquint {
 
-class PipeFeed;
-class MessageCopy;
-
-// A part of the run, from its start to the next one's (the last to the video's end).
-struct VideoChapter {
-  std::string title;
-  std::int64_t startMs = 0;
-};
-
-struct VideoTag {
-  std::string key;  // ffmpeg's name: title, artist, comment, date
-  std::string value;
-};
-
-struct VideoSettings {
-  std::filesystem::path path;
-  PictureSize size;
-  const VideoFormat* format = nullptr;
-  int sampleAspectWidth = 1;  // the shape of a pixel: 5:6 for 320x200 shown at 4:3
-  int sampleAspectHeight = 1;
-  std::uint32_t fps = 70;
-  int crf = kDefaultCrf;
-  std::string preset = kDefaultPreset;
-  AudioFormat audio;
-  std::vector<VideoTag> tags;
-  // The sound is turned by one gain, known only at the end: the first pass keeps it losslessly
-  // (FLAC in Matroska), and the tagging pass encodes it, turned by `gainDb`, as the format's.
-  bool levelled = false;
-  double gainDb = 0;
-};
-
 // ffmpeg as found on the PATH; empty when it is not there.
 std::filesystem::path FfmpegProgram();
-// Where this system's user gets ffmpeg.
-std::string_view WhereToGetFfmpeg();
 
 // The temporary files that runs which did not finish left next to `video`; a live run's are not
 // among them.
@@ -63,11 +26,6 @@ std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::pat
 
 class VideoEncoder {
  public:
-  // At the start, frames ffmpeg has not taken wait in memory: up to this many bytes of them,
-  // and at any size the frames of half a second (ffmpeg first reads a tenth of a second of the
-  // music).
-  static constexpr std::size_t kMostHeldBytes = std::size_t{256} << 20;
-
   VideoEncoder();
   ~VideoEncoder();
   VideoEncoder(const VideoEncoder&) = delete;
@@ -93,6 +51,8 @@ class VideoEncoder {
  private:
   bool Fail(const std::string& message);
   bool Broken();
+  // A feed's step that did not come to kFed, noted as its failure.
+  bool Failed(FeedResult result);
   // The settings kept, ffmpeg found and the first temporary file made; false with the failure
   // noted.
   bool StartFiles(const VideoSettings& settings, WriteFailure& failure, std::string& program);
@@ -114,40 +74,7 @@ class VideoEncoder {
   Partial encoded_;
   Partial tagged_;
   ChildProcess ffmpeg_;
-#if defined(_WIN32)
-  // No wait for several pipes at once here: a thread writes each pipe, another copies what
-  // ffmpeg says (video_encoder_windows.cpp).
-  std::unique_ptr<PipeFeed> video_;
-  std::unique_ptr<PipeFeed> audio_;
-  std::unique_ptr<MessageCopy> messages_;
-  std::vector<std::uint8_t> audioPending_;  // the music mixed before the start
-#else
-  enum class Until { kNothingWritable, kFewHeld, kFrameSent, kAllSent };
-  // The held frames, then `frame`, and the music, to both pipes as they take them, until `until`.
-  bool Pump(std::span<const std::uint8_t> frame, Until until);
-  // The video's bytes that go next: the first held frame's rest, else `frame` past `frameSent`.
-  std::span<const std::uint8_t> NextVideo(std::span<const std::uint8_t> frame,
-                                          std::size_t frameSent) const;
-  // One write of each pipe that poll found ready; false when ffmpeg is gone.
-  bool WriteVideo(std::span<const std::uint8_t> video, std::size_t& frameSent);
-  bool WriteMusic();
-  // What ffmpeg has taken of the music is dropped now and then, not at every write.
-  void DropSentMusic();
-  // Copies what ffmpeg said to standard error; true when it said anything.
-  bool ForwardMessages();
-
-  int videoFd_ = -1;
-  int audioFd_ = -1;
-  int messagesFd_ = -1;  // ffmpeg's standard error
-  std::vector<std::uint8_t> audioPending_;
-  std::size_t audioSent_ = 0;
-  // Until ffmpeg reads on threads of its own, the frames it has not taken yet.
-  bool flowing_ = false;
-  std::deque<std::vector<std::uint8_t> > held_;
-  std::size_t heldSent_ = 0;
-  std::size_t mostHeld_ = 0;
-  std::uint64_t videoWritten_ = 0;
-#endif
+  std::unique_ptr<FfmpegFeed> feed_;
 };
 
 }  // namespace velquint

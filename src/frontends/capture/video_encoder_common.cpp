@@ -1,11 +1,5 @@
 #include "frontends/capture/video_encoder_common.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -130,111 +124,14 @@ int SpawnFfmpeg(const std::string& program, const std::vector<std::string>& argu
       {.program = program, .arguments = arguments, .environment = {}, .descriptors = descriptors});
 }
 
-std::filesystem::path FfmpegProgram() {
-  return ProgramOnPath("ffmpeg");
+bool MakePartial(const std::filesystem::path& video, std::filesystem::path& path, int& fd) {
+  fd = MakeLockedFile(video.string() + kPartialMark, path);
+  return fd >= 0;
 }
 
-std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::path& video) {
-  const std::string prefix = video.filename().string() + kPartialMark;
-  std::filesystem::path folder = video.parent_path();
-  if (folder.empty()) folder = ".";
-  std::vector<std::filesystem::path> left;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix) || name.size() != prefix.size() + kPartialUniqueChars) continue;
-    std::error_code typeError;
-    if (!std::filesystem::is_regular_file(it->symlink_status(typeError))) continue;
-    if (IsLeftByEndedRun(it->path())) left.push_back(video.parent_path() / name);
-  }
-  std::sort(left.begin(), left.end());
-  return left;
-}
-
-bool VideoEncoder::Fail(const std::string& message) {
-  failure_->Note(message);
-  Abandon();
-  return false;
-}
-
-bool VideoEncoder::Broken() {
-  return Fail("cannot write " + settings_.path.string() + ": ffmpeg failed, as it says above");
-}
-
-bool VideoEncoder::StartFiles(const VideoSettings& settings, WriteFailure& failure,
-                              std::string& program) {
-  settings_ = settings;
-  failure_ = &failure;
-  program = FfmpegProgram().string();
-  if (program.empty()) {
-    failure.Note("cannot make " + settings.path.string() + ": ffmpeg is not on the PATH");
-    return false;
-  }
-  // A name of its own next to the video; ffmpeg overwrites the empty file.
-  if (!MakePartial(settings.path, encoded_.path, encoded_.fd)) {
-    failure.NoteErrno(settings.path.string() + kPartialMark + "XXXXXX", errno);
-    return false;
-  }
-  return true;
-}
-
-bool VideoEncoder::Wait() {
-  if (!started()) return false;
-  const bool finished = ffmpeg_.Wait() == 0;
-  return finished;
-}
-
-bool VideoEncoder::TagAndName(const std::vector<VideoChapter>& chapters, std::int64_t endMs) {
-  if (!MakePartial(settings_.path, tagged_.path, tagged_.fd)) {
-    failure_->NoteErrno(settings_.path.string() + kPartialMark + "XXXXXX", errno);
-    Abandon();
-    return false;
-  }
-  if (!AddTagsAndChapters(chapters, endMs)) return Broken();
-  std::error_code ec;
-  std::filesystem::rename(tagged_.path, settings_.path, ec);
-  if (ec) {
-    failure_->NoteErrno(settings_.path, ec.value());
-    RemovePartials();
-    return false;
-  }
-  tagged_.path.clear();
-  RemovePartials();
-  return true;
-}
-
-bool VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
-                                      std::int64_t endMs) {
-  const std::string program = FfmpegProgram().string();
-  if (program.empty()) return false;
-  // The text is small: it fits in the pipe before ffmpeg starts reading.
-  const std::string text = MetadataText(settings_.tags, chapters, endMs);
-  int readEnd = -1;
-  int writeEnd = -1;
-  if (!MakePipe(readEnd, writeEnd)) return false;
-  const bool written = write(writeEnd, text.data(), static_cast<unsigned>(text.size())) ==
-                       static_cast<int>(text.size());
-  CloseDescriptor(writeEnd);
-  ChildProcess tagging;
-  const int spawned =
-      written
-          ? SpawnFfmpeg(program,
-                        TaggingArguments(settings_, encoded_.path.string(), tagged_.path.string()),
-                        readEnd, -1, 2, tagging)
-          : EIO;
-  CloseDescriptor(readEnd);
-  return spawned == 0 && tagging.Wait() == 0;
-}
-
-void VideoEncoder::RemovePartials() {
-  for (Partial* partial : {&encoded_, &tagged_}) {
-    std::error_code ec;
-    if (!partial->path.empty()) std::filesystem::remove(partial->path, ec);
-    partial->path.clear();
-    if (partial->fd >= 0) CloseDescriptor(partial->fd);
-    partial->fd = -1;
-  }
+bool IsLeftByEndedRun(const std::filesystem::path& path) {
+  // A live run holds its file's lock.
+  return IsLockFree(path);
 }
 
 }  // namespace velquint

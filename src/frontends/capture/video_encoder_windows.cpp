@@ -1,10 +1,8 @@
-// The video on Windows. Its pipes cannot be waited on together as poll does on Linux: each is
-// written by a thread of its own with plain blocking writes (the music never waits behind a frame
-// ffmpeg has not taken yet), and a third thread copies what ffmpeg says. The command lines, the
-// tagging pass and the temporary files are as on Linux.
+// The video's feed on Windows. Its pipes cannot be waited on together as poll does on Linux: each
+// is written by a thread of its own with plain blocking writes (the music never waits behind a
+// frame ffmpeg has not taken yet), and a third thread copies what ffmpeg says.
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -12,16 +10,18 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
-#include <random>
 #include <thread>
+#include <vector>
 
-#include "frontends/capture/video_encoder.h"
 #include "frontends/capture/video_encoder_common.h"
+#include "frontends/common/child_process.h"
 #include "frontends/common/platform.h"
 
 namespace velquint {
+namespace {
 
 // A pipe to ffmpeg and the thread that writes it; the bytes given wait in order until ffmpeg
 // takes them.
@@ -141,7 +141,7 @@ class MessageCopy {
       char text[4096];
       for (int n; (n = _read(fd_, text, sizeof text)) > 0;) {
         said_ = true;
-        if (_write(2, text, static_cast<unsigned>(n)) < 0) break;
+        if (!WriteAll(kStandardError, {text, static_cast<std::size_t>(n)})) break;
       }
     });
   }
@@ -161,8 +161,6 @@ class MessageCopy {
   std::thread thread_;
 };
 
-namespace {
-
 // Frames waiting for ffmpeg beyond the one it is taking: enough to keep it busy, few enough
 // that a slow encoder holds the capture back soon.
 constexpr std::size_t kQueuedFrames = 4;
@@ -177,132 +175,88 @@ bool Pipe(int& readEnd, int& writeEnd) {
   return true;
 }
 
+class WindowsFeed final : public FfmpegFeed {
+ public:
+  int Start(const std::string& program, const std::vector<std::string>& arguments,
+            const VideoSettings& settings, ChildProcess& ffmpeg, bool& pipes) override {
+    int ends[6] = {-1, -1, -1, -1, -1, -1};  // the frames', the music's, the messages' pipes
+    if (!Pipe(ends[0], ends[1]) || !Pipe(ends[2], ends[3]) || !Pipe(ends[4], ends[5])) {
+      const int error = errno;
+      for (const int fd : ends) {
+        if (fd >= 0) _close(fd);
+      }
+      pipes = true;
+      return error;
+    }
+    const int spawned = SpawnFfmpeg(program, arguments, ends[0], ends[2], ends[5], ffmpeg);
+    for (const int fd : {ends[0], ends[2], ends[5]}) _close(fd);
+    const std::size_t frameBytes = static_cast<std::size_t>(settings.size.width) *
+                                   static_cast<std::size_t>(settings.size.height) * 4;
+    video_ = std::make_unique<PipeFeed>(ends[1], kQueuedFrames * frameBytes);
+    audio_ = std::make_unique<PipeFeed>(ends[3], 0);
+    messages_ = std::make_unique<MessageCopy>(ends[4]);
+    if (spawned != 0) return spawned;
+    bool stuck = false;
+    audio_->Put(audioPending_, stuck);
+    audioPending_.clear();
+    return 0;
+  }
+
+  FeedResult WriteFrame(std::span<const std::uint8_t> bytes) override {
+    bool stuck = false;
+    if (messages_->said() || !video_->Put(bytes, stuck)) {
+      return stuck ? FeedResult::kStuck : FeedResult::kFailed;
+    }
+    return FeedResult::kFed;
+  }
+
+  void WriteAudio(std::span<const std::uint8_t> bytes) override {
+    if (audio_ == nullptr) {
+      // Before the start (the music mixed ahead of the first frame) the samples wait here.
+      audioPending_.insert(audioPending_.end(), bytes.begin(), bytes.end());
+      return;
+    }
+    bool stuck = false;
+    audio_->Put(bytes, stuck);  // a failure is ffmpeg's, seen with the next frame
+  }
+
+  FeedResult Finish() override {
+    if (messages_->said()) return FeedResult::kFailed;
+    // Both streams to their ends; ffmpeg may fail on either while the other still flows.
+    bool stuck = false;
+    const bool sent = video_->Close(stuck) && audio_->Close(stuck);
+    if (stuck) return FeedResult::kStuck;
+    return sent ? FeedResult::kFed : FeedResult::kFailed;
+  }
+
+  void Close() override { messages_.reset(); }  // its last words
+
+  void Abandon(ChildProcess& ffmpeg) override {
+    // ffmpeg first: a write waiting for it then fails at once, and its pipes end.
+    if (ffmpeg.running()) {
+      ffmpeg.Stop();
+      ffmpeg.Wait();
+    }
+    video_.reset();
+    audio_.reset();
+    messages_.reset();
+  }
+
+ private:
+  std::unique_ptr<PipeFeed> video_;
+  std::unique_ptr<PipeFeed> audio_;
+  std::unique_ptr<MessageCopy> messages_;
+  std::vector<std::uint8_t> audioPending_;  // the music mixed before the start
+};
+
 }  // namespace
 
-// Shared for removal too, so that its name can be replaced or removed while it is held.
-bool MakePartial(const std::filesystem::path& video, std::filesystem::path& path, int& fd) {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string unique(kPartialUniqueChars, 'x');
-    for (char& c : unique) c = kChars[pick(random)];
-    const std::filesystem::path name = video.string() + kPartialMark + unique;
-    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS) continue;
-      errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
-      return false;
-    }
-    fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-      CloseHandle(handle);
-      return false;
-    }
-    TryLockFile(fd);
-    path = name;
-    return true;
-  }
-  errno = EEXIST;
-  return false;
+std::unique_ptr<FfmpegFeed> MakeFfmpegFeed() {
+  return std::make_unique<WindowsFeed>();
 }
 
-bool IsLeftByEndedRun(const std::filesystem::path& path) {
-  // A live run holds its file's lock.
-  const int fd = OpenLockFile(path);
-  if (fd < 0) return false;
-  const bool free = TryLockFile(fd);
-  CloseDescriptor(fd);
-  return free;
-}
-
-// Here, where the pipes' feeds are whole types.
 std::string_view WhereToGetFfmpeg() {
   return "ffmpeg.org lists builds for Windows; put ffmpeg.exe's folder on it";
-}
-
-VideoEncoder::VideoEncoder() = default;
-
-VideoEncoder::~VideoEncoder() {
-  if (started()) Abandon();
-}
-
-bool VideoEncoder::Start(const VideoSettings& settings, WriteFailure& failure) {
-  std::string program;
-  if (!StartFiles(settings, failure, program)) return false;
-  int ends[6] = {-1, -1, -1, -1, -1, -1};  // the frames', the music's, the messages' pipes
-  if (!Pipe(ends[0], ends[1]) || !Pipe(ends[2], ends[3]) || !Pipe(ends[4], ends[5])) {
-    const int error = errno;
-    for (const int fd : ends) {
-      if (fd >= 0) _close(fd);
-    }
-    return Fail("cannot start ffmpeg: " + std::string(std::strerror(error)));
-  }
-  const int spawned = SpawnFfmpeg(program, FfmpegArguments(settings, encoded_.path.string()),
-                                  ends[0], ends[2], ends[5], ffmpeg_);
-  for (const int fd : {ends[0], ends[2], ends[5]}) _close(fd);
-  const std::size_t frameBytes = static_cast<std::size_t>(settings.size.width) *
-                                 static_cast<std::size_t>(settings.size.height) * 4;
-  video_ = std::make_unique<PipeFeed>(ends[1], kQueuedFrames * frameBytes);
-  audio_ = std::make_unique<PipeFeed>(ends[3], 0);
-  messages_ = std::make_unique<MessageCopy>(ends[4]);
-  if (spawned != 0) {
-    return Fail("cannot start " + program + ": " + std::string(std::strerror(spawned)));
-  }
-  bool stuck = false;
-  audio_->Put(audioPending_, stuck);
-  audioPending_.clear();
-  return true;
-}
-
-bool VideoEncoder::WriteFrame(std::span<const std::uint8_t> bytes) {
-  if (!started()) return false;
-  bool stuck = false;
-  if (messages_->said() || !video_->Put(bytes, stuck)) {
-    if (stuck) return Fail("ffmpeg stopped taking the frames of " + settings_.path.string());
-    return Broken();
-  }
-  return true;
-}
-
-bool VideoEncoder::WriteAudio(std::span<const std::uint8_t> bytes) {
-  if (audio_ == nullptr) {
-    // Before the start (the music mixed ahead of the first frame) the samples wait here.
-    audioPending_.insert(audioPending_.end(), bytes.begin(), bytes.end());
-    return true;
-  }
-  bool stuck = false;
-  audio_->Put(bytes, stuck);  // a failure is ffmpeg's, seen with the next frame
-  return true;
-}
-
-bool VideoEncoder::Finish(const std::vector<VideoChapter>& chapters, std::int64_t endMs) {
-  if (!started()) return false;
-  if (messages_->said()) return Broken();
-  // Both streams to their ends; ffmpeg may fail on either while the other still flows.
-  bool stuck = false;
-  const bool sent = video_->Close(stuck) && audio_->Close(stuck);
-  if (stuck) return Fail("ffmpeg stopped taking the frames of " + settings_.path.string());
-  if (!sent) return Broken();
-  const bool finished = Wait();
-  messages_.reset();  // its last words
-  if (!finished) return Broken();
-  return TagAndName(chapters, endMs);
-}
-
-void VideoEncoder::Abandon() {
-  // ffmpeg first: a write waiting for it then fails at once, and its pipes end.
-  if (started()) {
-    ffmpeg_.Stop();
-    Wait();
-  }
-  video_.reset();
-  audio_.reset();
-  messages_.reset();
-  RemovePartials();
 }
 
 }  // namespace velquint

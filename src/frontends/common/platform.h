@@ -1,8 +1,8 @@
 // What the front ends need of the operating system beyond the C++ library, one file per system
 // behind it (platform_posix.cpp, platform_windows.cpp): files written at a place and cut short,
-// the standard descriptors, a terminal or not, the program's own path. The stop signals
-// (stop_signals.h), the standard descriptors (standard_descriptors.h) and child processes
-// (child_process.h) are implemented there too.
+// locked files, the standard descriptors, a terminal or not, the program's own path and number. The
+// stop signals (stop_signals.h), the standard descriptors (standard_descriptors.h) and child
+// processes (child_process.h) are implemented there too.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,18 @@ int OpenLockFile(const std::filesystem::path& path);
 bool TryLockFile(int fd);
 // Whether `fd` is the file under `path` now (not a link to it).
 bool IsFileNamed(int fd, const std::filesystem::path& path);
+// A new file named `stem` and kUniqueNameChars characters of its own, made as any new file would
+// be (readable by all unless the umask says otherwise), not handed to child processes, and
+// locked (TryLockFile) for as long as its descriptor is open; its name can be replaced or
+// removed while it is. -1 with errno set.
+inline constexpr std::size_t kUniqueNameChars = 6;
+int MakeLockedFile(const std::string& stem, std::filesystem::path& path);
+// Whether nobody holds the lock of the file at `path`; false also when it cannot be opened, and
+// for a link.
+bool IsLockFree(const std::filesystem::path& path);
+
+// All of `bytes` to `fd`, again where a signal broke a write off; false with errno set.
+bool WriteAll(int fd, std::span<const char> bytes);
 
 // The standard descriptors, the same on every system.
 inline constexpr int kStandardInput = 0;
@@ -66,5 +78,8 @@ std::tm UtcTime(std::time_t time);
 
 // The running program's own file; empty when the system does not say.
 std::filesystem::path ExecutablePath();
+
+// This process's number, as the system names it.
+int ProcessId();
 
 }  // namespace velquint

@@ -87,6 +87,39 @@ bool IsFileNamed(int fd, const std::filesystem::path& path) {
          held.st_ino == named.st_ino;
 }
 
+int MakeLockedFile(const std::string& stem, std::filesystem::path& path) {
+  std::string name = stem + std::string(kUniqueNameChars, 'X');
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  // mkostemp makes it for its owner alone.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  TryLockFile(fd);
+  path = name;
+  return fd;
+}
+
+bool IsLockFree(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = TryLockFile(fd);
+  close(fd);
+  return free;
+}
+
+bool WriteAll(int fd, std::span<const char> bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool IsTerminal(int fd) {
   return isatty(fd) == 1;
 }
@@ -124,6 +157,10 @@ std::tm UtcTime(std::time_t time) {
   std::tm utc{};
   gmtime_r(&time, &utc);
   return utc;
+}
+
+int ProcessId() {
+  return static_cast<int>(getpid());
 }
 
 void OpenClosedStandardDescriptors() {

@@ -2,6 +2,7 @@
 // them are used where the C library has no call for a thing.
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "frontends/common/child_process.h"
@@ -354,6 +356,56 @@ bool IsFileNamed(int fd, const std::filesystem::path& path) {
   return same;
 }
 
+// Shared for removal too, so that its name can be replaced or removed while it is held.
+int MakeLockedFile(const std::string& stem, std::filesystem::path& path) {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string unique(kUniqueNameChars, 'x');
+    for (char& c : unique) c = kChars[pick(random)];
+    const std::filesystem::path name = stem + unique;
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+      return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(handle);
+      return -1;
+    }
+    TryLockFile(fd);
+    path = name;
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool IsLockFree(const std::filesystem::path& path) {
+  const int fd = OpenLockFile(path);
+  if (fd < 0) return false;
+  const bool free = TryLockFile(fd);
+  CloseDescriptor(fd);
+  return free;
+}
+
+bool WriteAll(int fd, std::span<const char> bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const int n =
+        _write(fd, bytes.data() + done,
+               static_cast<unsigned>(std::min<std::size_t>(bytes.size() - done, 1 << 20)));
+    if (n < 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool IsTerminal(int fd) {
   return IsConsole(HandleOf(fd));
 }
@@ -420,6 +472,10 @@ std::filesystem::path ExecutablePath() {
     if (n < name.size()) return std::filesystem::path(name.substr(0, n));
     name.resize(name.size() * 2);
   }
+}
+
+int ProcessId() {
+  return _getpid();
 }
 
 void OpenClosedStandardDescriptors() {
