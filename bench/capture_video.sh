@@ -3,6 +3,9 @@
 #   1. the default MP4 (960x720, H.264 and AAC), whole process, best and median of RUNS runs;
 #   2. the lossless file (H.264 lossless RGB 4:4:4 and FLAC in Matroska), the same;
 #   2b. the MP4 to publish: 1920x1080 (the 4:3 picture between bars) with the credits held 5 s;
+#   2c. the archive's master (FFV1 version 3 and FLAC in Matroska, with its framemd5) at 320x200
+#       and at 1600x1200 (each pixel 5 by 6), the MP4 at 60 a second with --blend, and the MP4
+#       with its sound turned to -14 LUFS;
 #   3. the default MP4's PSNR against the exact RGB frames (the lossless file's, which the tests
 #      hold equal to the capture's frames scaled as the window scales them), per channel and
 #      average, with the files' sizes.
@@ -20,7 +23,7 @@ cd "$work"
 
 # The run's length in virtual seconds, from its trace's exit line.
 "$build/velquint-capture" --out trace --quiet --seed 1 --frames none --trace --key-at $key_ms > /dev/null
-run_s=$(tail -1 trace/trace.txt | awk '{ printf "%.3f", $1 / 1000 }')
+run_s=$(grep ' exit ' trace/trace.txt | tail -1 | awk '{ printf "%.3f", $1 / 1000 }')
 
 # Prints "best median" wall seconds of `runs` runs of the capture with the given options.
 timed() {
@@ -49,6 +52,14 @@ report "lossless" "$best" "$median" 0.20
 hold_ms=5000
 read -r best median <<< "$(timed --video publish.mp4 --force --size 1920x1080 --hold $hold_ms)"
 report "publish" "$best" "$median" "" "$(ffprobe -v error -show_entries format=duration -of csv=p=0 publish.mp4)"
+read -r best median <<< "$(timed --video archive.mkv --force --archive --size native)"
+report "archive" "$best" "$median" ""
+read -r best median <<< "$(timed --video archive5x6.mkv --force --archive --size 1600x1200)"
+report "arch5x6" "$best" "$median" ""
+read -r best median <<< "$(timed --video blend60.mp4 --force --fps 60 --blend)"
+report "blend60" "$best" "$median" ""
+read -r best median <<< "$(timed --video loud.mp4 --force --loudness -14)"
+report "-14LUFS" "$best" "$median" ""
 
 # PSNR of the MP4, decoded to RGB as a player would (BT.709, limited range), against the exact
 # RGB frames.
@@ -61,4 +72,6 @@ awk '{ for (i = 1; i <= NF; i++) { split($i, kv, ":"); if (kv[1] ~ /^mse_/) s[kv
   function db(mse) { return mse > 0 ? 10 * log(255 * 255 / mse) / log(10) : 1 / 0 }
   END { printf "PSNR of the MP4 against the RGB frames: %.2f dB (r %.2f, g %.2f, b %.2f) over %d frames\n",
     db(s["mse_avg"] / n), db(s["mse_r"] / n), db(s["mse_g"] / n), db(s["mse_b"] / n), n }' psnr.txt
-printf 'sizes: mp4 %s bytes, lossless %s bytes\n' "$(stat -c %s default.mp4)" "$(stat -c %s lossless.mkv)"
+printf 'sizes: mp4 %s bytes, lossless %s bytes, archive %s bytes, archive 1600x1200 %s bytes, blend60 %s bytes\n' \
+  "$(stat -c %s default.mp4)" "$(stat -c %s lossless.mkv)" "$(stat -c %s archive.mkv)" \
+  "$(stat -c %s archive5x6.mkv)" "$(stat -c %s blend60.mp4)"
