@@ -111,6 +111,12 @@ inline std::size_t ExpectConsistentCapture(const std::filesystem::path& dir, int
     if (lines.size() > 1 && std::regex_match(lines.back(), std::regex(R"(\d+\.\d{3} hold \d+)"))) {
       lines.pop_back();
     }
+    // The blended frames held after the exit.
+    while (
+        lines.size() > 1 &&
+        std::regex_match(lines.back(), std::regex(R"(\d+\.\d{3} frame \d+ refreshes [0-9+]+)"))) {
+      lines.pop_back();
+    }
     if (exitCode != 3) {  // after a failed write the trace may be what failed
       EXPECT_TRUE(!lines.empty() && lines.back().ends_with(" exit " + std::to_string(exitCode)))
           << (lines.empty() ? "an empty trace" : lines.back());

@@ -86,7 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A blend is of the refreshes, in colours.
         BadCommandLine{"--out out --blend --frames raw", "raw frames (palette indexes)"},
         BadCommandLine{"--out out --blend --frames-on wait", "--blend mixes the refreshes"},
-        BadCommandLine{"--out out --blend --hold 100", "--blend cannot be used with --hold"},
         BadCommandLine{"--still 100 a.png --out out", "it cannot be used with --out"},
         BadCommandLine{"--still 100 a.png --video v.mp4", "it cannot be used with --video"},
         BadCommandLine{"--still 100 a.png --trace", "it cannot be used with --trace"},

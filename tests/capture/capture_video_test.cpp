@@ -339,6 +339,16 @@ TEST(CaptureVideo, BlendedFramesNameTheirRefreshesAndTheVideoHoldsThem) {
   const auto ours = hashes(ReadFile(folder.path() / "v.framemd5"));
   EXPECT_EQ(ours.size(), 60u);
   EXPECT_EQ(ours, hashes(ReadFile(folder.path() / "decoded.framemd5")));
+  // Held after the demo's exit, the blend goes on over the last screen: 60 frames a second more.
+  ScratchFolder held;
+  r = RunIn(held.path(), kCapture +
+                             " --out out --quiet --key-at 17000 --fps 60 --blend --trace "
+                             "--frames png --hold 1000");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::size_t frames = ExpectConsistentCapture(held.path() / "out", 0);
+  // The demo ends at 21,160 ms: its frames and a second's more, give or take the one in progress.
+  EXPECT_NEAR(static_cast<double>(frames), 22160.0 * 60 / 1000, 1.5);
+  EXPECT_NE(ReadFile(held.path() / "out" / "trace.txt").find(" hold 1000\n"), std::string::npos);
 }
 
 // Where the picture lies in a video of another shape: 4:3 as large as fits, centred, with its

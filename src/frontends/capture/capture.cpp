@@ -110,15 +110,23 @@ class Capture final : public Display, public InputSource, public Observer {
     if (options_.holdMs <= 0 || endedByCapture_ || Ending()) return;
     PcTime end = exitedAt_ + Milliseconds(options_.holdMs);
     holding_ = true;
-    while (refreshFrames_ && FrameTime(frame_, options_.fps) < end) {
-      const PcTime at = FrameTime(frame_, options_.fps);
+    // Frame by frame, or with --blend refresh by refresh into the frames they make.
+    const auto next = [&] {
+      return blender_ ? blender_->NextRefreshAt() : FrameTime(frame_, options_.fps);
+    };
+    while (refreshFrames_ && next() < end) {
+      const PcTime at = next();
       if (Ending()) {
         end = at;  // the recording ends before this frame
         break;
       }
-      // The video's sound goes on as silence up to the picture's end.
+      // The video's sound goes on as silence up to the end of the picture being made.
       music_.SilenceUntil(FrameTime(frame_ + 1, options_.fps) - exitedAt_);
-      RecordFrame(pc_.vga, at);
+      if (blender_) {
+        BlendRefresh(pc_.vga, at);
+      } else {
+        RecordFrame(pc_.vga, at);
+      }
       progress_.Update(at, pc_.rainPasses, FramesRecorded());
     }
     holding_ = false;

@@ -251,7 +251,6 @@ std::string Conflict(const CaptureOptions& o, const Given& given) {
     return "--blend mixes colours, which raw frames (palette indexes) cannot hold: use --frames "
            "png";
   }
-  if (o.blend && o.holdMs > 0) return "--blend cannot be used with --hold";
   if (given.fps && o.framesOn == FrameTiming::kWait) {
     return "--fps sets the frames of the refresh: it cannot be used with --frames-on wait";
   }
