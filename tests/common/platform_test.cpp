@@ -4,22 +4,43 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <pthread.h>
+#endif
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "frontends/common/child_process.h"
 #include "frontends/common/standard_descriptors.h"
+#include "frontends/common/stop_signals.h"
 #include "support/scratch_folder.h"
 
 namespace velquint {
 namespace {
 
 constexpr char kChildVariable[] = "VELQUINT_PLATFORM_TEST_CHILD";
+constexpr char kOpenedVariable[] = "VELQUINT_PLATFORM_TEST_OPENED";
+
+bool IsOpenDescriptor(int fd) {
+#if defined(_WIN32)
+  return _get_osfhandle(fd) != -1;
+#else
+  return fcntl(fd, F_GETFD) != -1;
+#endif
+}
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -116,6 +137,15 @@ TEST(PlatformFiles, ALockedFileOfItsOwnNameIsHeldUntilClosed) {
   EXPECT_EQ(MakeLockedFile((folder.path() / "no-folder" / "v").string(), first), -1);
 }
 
+// What a child says once it is set to be ended: a request to end that came earlier would find it
+// not yet deaf to it, or not yet stopped.
+constexpr std::string_view kReady = "ready\n";
+
+void SayReady() {
+  std::fputs(kReady.data(), stderr);
+  std::fflush(stderr);
+}
+
 // Not a test of its own: what this program does when a test below runs it as a child.
 TEST(PlatformChild, DoesWhatTheParentAsks) {
   const char* asked = std::getenv(kChildVariable);
@@ -140,7 +170,46 @@ TEST(PlatformChild, DoesWhatTheParentAsks) {
                    : 1);
   }
   if (what == "exit3") std::_Exit(3);
-  if (what == "stay") std::this_thread::sleep_for(std::chrono::seconds(60));
+  if (what == "exit3later") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::_Exit(3);
+  }
+  if (what == "stay") {
+    SayReady();
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+  }
+  // Ended by a signal of its own; on Windows the C library's raise ends it with code 3.
+  if (what == "terminated") std::raise(SIGTERM);
+  if (what == "descriptors") {
+    // The parent's descriptors named in kOpenedVariable, none of which it hands over.
+    std::istringstream numbers(std::getenv(kOpenedVariable));
+    std::string open;
+    for (int fd = 0; numbers >> fd;) {
+      if (IsOpenDescriptor(fd)) open += std::to_string(fd) + ' ';
+    }
+    std::fputs(open.c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
+#if !defined(_WIN32)
+  if (what == "group") std::_Exit(getpgrp() == getpid() ? 0 : 1);
+  if (what == "deaf") {
+    std::signal(SIGTERM, SIG_IGN);
+    SayReady();
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+  }
+  if (what == "stopped") {
+    SayReady();
+    std::raise(SIGSTOP);
+    std::_Exit(0);
+  }
+  if (what == "firstsignal") {
+    InstallStopSignals({SIGINT, SIGTERM});
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    std::_Exit(ReceivedStopSignal() == SIGTERM ? 0 : 1);
+  }
+#endif
   std::_Exit(1);
 }
 
@@ -149,30 +218,63 @@ struct ChildRun {
   std::string out;
 };
 
-ChildRun RunChild(const std::string& what, std::chrono::milliseconds deadline) {
+// How the parent waits for the child.
+enum class Ending { kWait, kWaitOrKill, kStopOrKill };
+
+ChildSettings ChildDoing(const std::string& what, std::vector<ChildDescriptor> descriptors,
+                         std::vector<std::string> environment = {}) {
+  environment.push_back(std::string(kChildVariable) + "=" + what);
+  return {.program = ExecutablePath(),
+          .arguments = {"child", "--gtest_filter=PlatformChild.DoesWhatTheParentAsks"},
+          .environment = std::move(environment),
+          .descriptors = std::move(descriptors)};
+}
+
+std::string ReadToEnd(int fd) {
+  std::string text;
+  std::array<std::uint8_t, 256> buffer{};
+  for (std::ptrdiff_t n; (n = ReadSome(fd, buffer)) > 0;) {
+    text.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+ChildRun RunChild(const std::string& what, std::chrono::milliseconds deadline,
+                  Ending ending = Ending::kWait, std::vector<std::string> environment = {}) {
   const int onPipe = what == "third" ? 3 : 2;
   int readEnd = -1;
   int writeEnd = -1;
   EXPECT_TRUE(MakePipe(readEnd, writeEnd));
   ChildProcess child;
   const int error =
-      child.Start({.program = ExecutablePath(),
-                   .arguments = {"child", "--gtest_filter=PlatformChild.DoesWhatTheParentAsks"},
-                   .environment = {std::string(kChildVariable) + "=" + what},
-                   .descriptors = {{1, -1}, {onPipe, writeEnd}}});
+      child.Start(ChildDoing(what, {{1, -1}, {onPipe, writeEnd}}, std::move(environment)));
   CloseDescriptor(writeEnd);
   EXPECT_EQ(error, 0);
   ChildRun run;
-  run.code = child.Wait(std::chrono::steady_clock::now() + deadline);
-  if (!run.code) {
-    EXPECT_TRUE(child.running());
-    child.Kill();
+  if (ending == Ending::kStopOrKill) {
+    std::array<std::uint8_t, kReady.size()> said{};
+    EXPECT_EQ(ReadSome(readEnd, said), static_cast<std::ptrdiff_t>(said.size()));
+    run.out.assign(said.begin(), said.end());
+  }
+  const auto at = std::chrono::steady_clock::now() + deadline;
+  switch (ending) {
+    case Ending::kWait:
+      run.code = child.Wait(at);
+      if (!run.code) {
+        EXPECT_TRUE(child.running());
+        child.Kill();
+      }
+      break;
+    case Ending::kWaitOrKill:
+      run.code = child.WaitOrKill(at);
+      break;
+    case Ending::kStopOrKill:
+      run.code = child.StopOrKill(at);
+      break;
   }
   EXPECT_FALSE(child.running());
-  std::array<std::uint8_t, 256> buffer{};
-  for (std::ptrdiff_t n; (n = ReadSome(readEnd, buffer)) > 0;) {
-    run.out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
-  }
+  if (child.running()) child.Kill();  // not to wait for its end of the pipe
+  run.out += ReadToEnd(readEnd);
   CloseDescriptor(readEnd);
   return run;
 }
@@ -185,11 +287,23 @@ TEST(PlatformChild, StartsWithTheGivenDescriptorsWaitsAndEnds) {
     const char* out;
   };
   using std::chrono::milliseconds;
+#if defined(_WIN32)
+  constexpr int kRaisedTerm = 3;  // the C library's raise ends a program so
+#else
+  constexpr int kRaisedTerm = -1;
+#endif
   const Case cases[] = {
-      {"print", milliseconds(30000), 0, "from the child\n"},
-      {"third", milliseconds(30000), 0, "on descriptor 3\n"},
-      {"exit3", milliseconds(30000), 3, ""},
-      {"stay", milliseconds(300), std::nullopt, ""},
+    {"print", milliseconds(30000), 0, "from the child\n"},
+    {"third", milliseconds(30000), 0, "on descriptor 3\n"},
+    {"exit3", milliseconds(30000), 3, ""},
+    {"stay", milliseconds(300), std::nullopt, "ready\n"},
+    {"terminated", milliseconds(30000), kRaisedTerm, ""},
+#if !defined(_WIN32)
+    // Its own process group: the terminal's Ctrl+C reaches this program only.
+    {"group", milliseconds(30000), 0, ""},
+    // What this program catches, the child has at the default: the first signal noted wins.
+    {"firstsignal", milliseconds(30000), 0, ""},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,6 +312,113 @@ TEST(PlatformChild, StartsWithTheGivenDescriptorsWaitsAndEnds) {
     EXPECT_EQ(run.out, c.out);
   }
 }
+
+// A child that does not end by the deadline is ended: one that hangs, one deaf to the request to
+// end, one stopped (kill -STOP).
+TEST(PlatformChild, AChildThatDoesNotEndInTimeIsEnded) {
+  struct Case {
+    const char* what;
+    Ending ending;
+    std::chrono::milliseconds deadline;
+    int code;
+  };
+  using std::chrono::milliseconds;
+#if defined(_WIN32)
+  constexpr int kStopped = 1;  // Stop ends it with code 1: no signal asks a program to end there
+#else
+  constexpr int kStopped = -1;
+#endif
+  const Case cases[] = {
+    {"exit3", Ending::kWaitOrKill, milliseconds(30000), 3},
+    {"stay", Ending::kWaitOrKill, milliseconds(300), -1},
+    {"stay", Ending::kStopOrKill, milliseconds(30000), kStopped},
+#if !defined(_WIN32)
+    {"deaf", Ending::kStopOrKill, milliseconds(300), -1},
+    {"stopped", Ending::kStopOrKill, milliseconds(300), -1},
+    {"stopped", Ending::kWaitOrKill, milliseconds(300), -1},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(static_cast<int>(c.ending)));
+    EXPECT_EQ(RunChild(c.what, c.deadline, c.ending).code, c.code);
+  }
+}
+
+// The child has only the descriptors it is given: none this program opens reaches it.
+TEST(PlatformChild, GetsNoneOfTheParentsOwnDescriptors) {
+  testing::ScratchFolder folder(testing::ScratchFolder::Song::kNone);
+  std::FILE* file = CreateFileForUpdate(folder.path() / "file.bin");
+  std::FILE* newFile = CreateFileForUpdate(folder.path() / "new.bin", true);
+  const int lock = OpenLockFile(folder.path() / "lock");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(newFile, nullptr);
+  ASSERT_GE(lock, 0);
+  const int duplicate = DuplicateDescriptor(lock);
+  int readEnd = -1;
+  int writeEnd = -1;
+  ASSERT_TRUE(MakePipe(readEnd, writeEnd));
+  std::string opened;
+  for (const int fd : {fileno(file), fileno(newFile), lock, duplicate, readEnd, writeEnd}) {
+    opened += std::to_string(fd) + ' ';
+  }
+  const ChildRun run = RunChild("descriptors", std::chrono::milliseconds(30000), Ending::kWait,
+                                {std::string(kOpenedVariable) + "=" + opened});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "") << "of " << opened;
+  for (const int fd : {lock, duplicate, readEnd, writeEnd}) CloseDescriptor(fd);
+  std::fclose(file);
+  std::fclose(newFile);
+}
+
+// A standard descriptor not given is the null device, not this program's own.
+TEST(PlatformChild, AStandardErrorNotGivenIsTheNullDevice) {
+  int readEnd = -1;
+  int writeEnd = -1;
+  ASSERT_TRUE(MakePipe(readEnd, writeEnd));
+  std::fflush(stderr);
+  const int saved = DuplicateDescriptor(2);
+  ASSERT_GE(saved, 0);
+  ASSERT_NE(dup2(writeEnd, 2), -1);  // 0 on Windows, 2 elsewhere
+  ChildProcess child;
+  const int error = child.Start(ChildDoing("print", {{1, -1}}));
+  dup2(saved, 2);
+  CloseDescriptor(saved);
+  CloseDescriptor(writeEnd);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(child.WaitOrKill(std::chrono::steady_clock::now() + std::chrono::seconds(30)), 0);
+  EXPECT_EQ(ReadToEnd(readEnd), "");
+  CloseDescriptor(readEnd);
+}
+
+#if !defined(_WIN32)
+void NoteNothing(int /*signal*/) {}
+
+// A signal that comes while this program waits for its child (one it handles, without
+// SA_RESTART: the stop signals) interrupts the wait, which goes on.
+TEST(PlatformChild, AWaitInterruptedByASignalGoesOn) {
+  struct sigaction action {};
+  struct sigaction before {};
+  action.sa_handler = NoteNothing;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  ChildProcess child;
+  ASSERT_EQ(child.Start(ChildDoing("exit3later", {})), 0);
+  std::atomic<bool> waited = false;
+  const pthread_t waiting = pthread_self();
+  std::thread interrupter([&] {
+    while (!waited) {
+      pthread_kill(waiting, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const std::optional<int> code = child.Wait();
+  waited = true;
+  interrupter.join();
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_EQ(code, 3);
+  EXPECT_FALSE(child.running());
+}
+#endif
 
 TEST(PlatformChild, AProgramThatIsNotThereIsAnError) {
   testing::ScratchFolder folder(testing::ScratchFolder::Song::kNone);

@@ -1,7 +1,8 @@
 // Child processes, started one way for every program: without a shell, with the descriptors it
 // is given and no others, in a process group of its own (Ctrl+C reaches only this program, which
 // then ends the child as it sees fit), with the default actions of the signals this program
-// catches; waited for through interruptions, with a deadline where one is wanted.
+// catches; waited for through interruptions, with a deadline where one is wanted, and ended at
+// once when it has not ended by then.
 #pragma once
 
 #include <chrono>
@@ -44,8 +45,13 @@ class ChildProcess {
   std::optional<int> Wait(std::optional<std::chrono::steady_clock::time_point> deadline = {});
   // Asks it to end (SIGTERM, or ends it on a system without signals).
   void Stop();
-  // Ends it at once and waits for it.
+  // Ends it at once and waits for it; a stopped child (SIGSTOP) too.
   void Kill();
+  // Waits until `deadline`, then ends it at once (Kill): a child that hangs, or was stopped,
+  // never holds this program. Its exit code, or -1 when a signal or this call ended it.
+  int WaitOrKill(std::chrono::steady_clock::time_point deadline);
+  // Asks it to end (Stop), then as WaitOrKill.
+  int StopOrKill(std::chrono::steady_clock::time_point deadline);
 
  private:
 #if defined(_WIN32)
