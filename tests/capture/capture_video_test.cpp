@@ -436,6 +436,7 @@ TEST(CaptureVideo, CrfAndPresetSetTheEncoder) {
   const Case cases[] = {
       {"", "crf=18.0", "cabac=0"},
       {"--crf 30 --preset veryfast", "crf=30.0", "cabac=1"},
+      {"--crf 51", "crf=51.0", "cabac=0"},  // the range's end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "support/png_aspect.h"
@@ -51,6 +57,37 @@ TEST(PngWriter, FramesAndScreenshotsSayTheShapeOfTheirPixelsAndIconsDoNot) {
   EXPECT_EQ(PngPixelsPerUnit(indexed), std::make_pair(6u, 5u));
   EXPECT_EQ(PngPixelsPerUnit(rgb), std::make_pair(27u, 20u));
   EXPECT_EQ(PngPixelsPerUnit(argb), std::nullopt);
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A screenshot is a new file only: a name taken meanwhile (someone else's picture) is left as it
+// is, and the save fails saying so.
+TEST(PngWriter, AScreenshotNeverOverwritesAFile) {
+  testing::ScratchFolder folder(testing::ScratchFolder::Song::kNone);
+  const std::array<std::uint32_t, 4> pixels{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  struct Case {
+    const char* what;
+    bool taken;
+  };
+  for (const Case c : {Case{"a free name", false}, Case{"a name taken", true}}) {
+    SCOPED_TRACE(c.what);
+    const auto path = folder.path() / (std::string(c.what) + ".png");
+    if (c.taken) std::ofstream(path, std::ios::binary) << "someone else's";
+    std::string error;
+    errno = 0;
+    const bool written = WriteRgbPng(path, 2, 2, pixels.data(), {1, 1}, error);
+    EXPECT_EQ(written, !c.taken) << error;
+    if (c.taken) {
+      EXPECT_EQ(ReadWhole(path), "someone else's");
+      EXPECT_EQ(error, "cannot write " + path.string() + ": " + std::strerror(EEXIST));
+    } else {
+      EXPECT_TRUE(ReadWhole(path).starts_with("\x89PNG\r\n\x1a\n"));
+    }
+  }
 }
 
 }  // namespace

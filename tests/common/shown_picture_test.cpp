@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pc/console.h"
@@ -127,6 +129,51 @@ TEST(ShownPicture, ATextScreenDrawnTheSameIsNoChange) {
   EXPECT_FALSE(shown->Update(vga, kBlinkPhaseRefreshes));
   vga.text[kTextColumns * 10].character = 'A';
   EXPECT_TRUE(shown->Update(vga, kBlinkPhaseRefreshes));
+}
+
+// A switch of mode is a change, whatever the pixels: a blank text screen and a black mode 13h
+// screen under the same DAC have the same bytes, and the text screen shown before a switch is not
+// the one shown after it.
+TEST(ShownPicture, ASwitchOfModeIsAChange) {
+  struct Case {
+    const char* what;
+    bool blankText;
+    std::vector<std::uint8_t> modes;  // shown in turn after the first text screen
+  };
+  const Case cases[] = {
+      {"blank text to black mode 13h", true, {kGraphicsMode}},
+      {"text to mode 13h and back to the same text", false, {kGraphicsMode, kTextMode}},
+      {"blank text to mode 13h and back", true, {kGraphicsMode, kTextMode}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto shown = std::make_unique<ShownPicture>();
+    Vga vga = StartingScreen(kTextMode);
+    if (c.blankText) {
+      LoadVideoMode(vga, kTextMode);
+      vga.cursorRow = kTextRows;  // no cursor drawn
+    }
+    const PaletteBuffer textDac = vga.dac.entries;
+    const TextScreen text = vga.text;
+    const auto cursor = std::pair(vga.cursorRow, vga.cursorColumn);
+    shown->Update(vga, 0);
+    shown->Drawn();
+    for (const std::uint8_t mode : c.modes) {
+      SCOPED_TRACE(static_cast<int>(mode));
+      LoadVideoMode(vga, mode);
+      vga.dac.entries = textDac;
+      if (mode == kTextMode) {
+        vga.text = text;
+        std::tie(vga.cursorRow, vga.cursorColumn) = cursor;
+      }
+      EXPECT_TRUE(shown->Update(vga, 0));
+      shown->Drawn();
+      EXPECT_FALSE(shown->Update(vga, 0)) << "the same screen again";
+      auto expected = std::make_unique<FramePicture>();
+      RenderFramePicture(vga, 0, *expected);
+      EXPECT_TRUE(SameFramePicture(shown->picture(), *expected));
+    }
+  }
 }
 
 TEST(ColourPicture, WritesEachLayoutIntoRowsAPitchApart) {

@@ -50,6 +50,18 @@ using testing::SetScreenSaverTimeout;
 using testing::Spawned;
 using testing::XServer;
 
+// The help and the version are the whole result: lost to a full disk, they are a failure.
+TEST(WindowProgram, HelpAndVersionIntoAFullStandardOutputFail) {
+  ScratchFolder folder;
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const testing::ProcessResult r = testing::RunIn(
+        folder.path(), "'" VELQUINT_WINDOW_EXE "' " + std::string(option) + " > /dev/full");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "velquint: cannot write standard output: No space left on device\n");
+  }
+}
+
 TEST(DisplayCheck, OnlyTheStandInDriversNeedToBeAskedFor) {
   struct Case {
     const char* current;
@@ -293,6 +305,11 @@ TEST_F(Window, TheWindowsOwnKeysAreNoKeysForTheDemo) {
        }},
       {"the title names it for two seconds", "", [&] { return title() == kWindowTitle; }},
       {"Pause holds the demo and says so", "Pause",
+       [&] { return title() == kPausedTitle && pictureStands(); }},
+      // As on a PC: Shift, Ctrl, Alt and the lock keys alone leave it held (Caps Lock twice, to
+      // leave the keyboard as it was).
+      {"a lone Shift, Ctrl, Alt or lock key does not end it",
+       "Shift_L Control_L Alt_L Caps_Lock Caps_Lock Num_Lock Num_Lock",
        [&] { return title() == kPausedTitle && pictureStands(); }},
       {"the next key goes on, and is not the demo's", "x",
        [&] { return title() == kWindowTitle && !pictureStands(); }},
