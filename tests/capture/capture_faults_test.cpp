@@ -101,6 +101,37 @@ TEST(CaptureFaults, AFullDiskStopsTheRunWithOneMessageAndCode3) {
   }
 }
 
+// A limit on the size of a file (ulimit -f) is a full disk found at a byte of its own: the write
+// past it fails (no signal ends the run), and the run stops with one message and its files whole.
+// A raw frame is 64768 bytes and a limit of 64512 lets all but its last bytes in, which the C
+// library sends only when the file is closed: that close fails by itself.
+TEST(CaptureFaults, AFileSizeLimitStopsTheRunAsAFullDiskDoes) {
+  ScratchFolder folder;
+  struct Case {
+    const char* args;
+    int blocks;  // of 512 bytes, as sh's ulimit counts them
+    const char* failingFile;
+  };
+  const Case cases[] = {
+      {"--frames raw --stop-at 20000", 126, "out/frames/000000.raw"},
+      {"--frames none --wav --stop-at 30000", 500, "out/music.wav"},
+      {"--frames none --trace --key-after-passes 500000", 500, "out/trace.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove_all(folder.path() / "out");
+    const ProcessResult r = RunIn(folder.path(),
+                                  "ulimit -f " + std::to_string(c.blocks) + " && " + kCapture +
+                                      " --out out --quiet " + c.args,
+                                  std::chrono::seconds(120));
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.err, "velquint-capture: cannot write " + std::string(c.failingFile) +
+                         ": File too large\n");
+    EXPECT_EQ(r.out.find("Coded By Dorvalin"), std::string::npos) << "the run went on";
+    ExpectConsistentCapture(folder.path() / "out", 3);
+  }
+}
+
 // Signals end the run at its next time point with the files finished: the WAV's header, the
 // trace's whole lines and frames.txt naming the frames there are.
 TEST(CaptureFaults, StopSignalsFinishTheFilesAndEndWithTheShellsCodes) {

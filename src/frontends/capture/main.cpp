@@ -13,6 +13,7 @@
 #include "frontends/capture/capture_folder.h"
 #include "frontends/capture/capture_options.h"
 #include "frontends/capture/video_encoder.h"
+#include "frontends/common/platform.h"
 #include "frontends/common/standard_descriptors.h"
 #include "frontends/common/stop_signals.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   // Noted, then acted on at the next time point: the files are finished, the codes 128 + signal.
   // A closed terminal or SSH session (SIGHUP) and SIGQUIT end the run as SIGTERM does.
   velquint::InstallStopSignals({SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT});
+  // A file-size limit is a full disk found early: the run stops with its files whole.
+  velquint::FailWritesPastFileSizeLimit();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   auto parsed = velquint::ParseCaptureOptions(args, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;

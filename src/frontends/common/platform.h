@@ -67,6 +67,11 @@ bool ReadWouldNotWait(int fd);
 // where it must not).
 std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> bytes);
 
+// A write past the limit on a file's size (ulimit -f) fails with EFBIG, as one on a full disk
+// does, instead of ending the program (SIGXFSZ) in the middle of it; child processes have the
+// default again. Nothing on a system without the limit's signal.
+void FailWritesPastFileSizeLimit();
+
 // Whether files can be made in the folder `dir`; errno says why not.
 bool CanMakeFilesIn(const std::filesystem::path& dir);
 

@@ -138,6 +138,10 @@ std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> bytes) {
   return read(fd, bytes.data(), bytes.size());
 }
 
+void FailWritesPastFileSizeLimit() {
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 bool CanMakeFilesIn(const std::filesystem::path& dir) {
   return access(dir.c_str(), W_OK | X_OK) == 0;
 }
@@ -221,9 +225,11 @@ int ChildProcess::Start(const ChildSettings& settings) {
   sigset_t signals;
   sigemptyset(&signals);
   posix_spawnattr_setsigmask(&attributes, &signals);
-  // What this program catches, the child does not: it ends as a program does by default.
+  // What this program catches or ignores, the child does not: it ends as a program does by
+  // default.
   signals = caughtSignals;
   sigaddset(&signals, SIGPIPE);
+  sigaddset(&signals, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &signals);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

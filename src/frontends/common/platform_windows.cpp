@@ -497,6 +497,8 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
+void FailWritesPastFileSizeLimit() {}
+
 void InstallStopSignals(std::initializer_list<int> signals) {
   for (const int signal : signals) {
     if (signal == SIGINT) catchesInterrupt = true;
