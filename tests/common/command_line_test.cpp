@@ -213,6 +213,20 @@ TEST(CommandLine, UsageFitsEightyColumns) {
             "  --version                   show the version and exit\n");
 }
 
+// The help and the version are the whole result: a stream that takes none of it is a failure.
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenEndWithCode3) {
+  for (const std::string_view option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    Settings settings;
+    const auto table = Table(settings);
+    std::ostream broken(nullptr);  // fails every write
+    std::ostringstream err;
+    const std::vector<std::string_view> args{option};
+    EXPECT_EQ(ParseCommandLine(kProgram, table, args, broken, err).exitCode, kOutputFailedExitCode);
+    EXPECT_EQ(err.str(), "velquint-try: cannot write standard output: Input/output error\n");
+  }
+}
+
 TEST(CommandLine, WholeNumbersAreDigitsAndNothingElse) {
   struct Case {
     const char* text;

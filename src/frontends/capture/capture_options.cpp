@@ -308,17 +308,7 @@ std::variant<CaptureOptions, int> ParseCaptureOptions(std::span<const std::strin
   Given given;
   const VideoHelp help;
   const auto table = CaptureOptionTable(options, given, help);
-  // --help and --version: their text is the whole result, and a write it lost is a failure.
-  std::ostringstream text;
-  const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, text, err);
-  if (!text.str().empty()) {
-    errno = 0;
-    if (!(out << text.str() << std::flush) || (&out == &std::cout && std::fflush(stdout) != 0)) {
-      err << kCaptureProgram.name
-          << ": cannot write standard output: " << std::strerror(errno != 0 ? errno : EIO) << '\n';
-      return kWriteFailedExitCode;
-    }
-  }
+  const ParsedCommandLine parsed = ParseCommandLine(kCaptureProgram, table, args, out, err);
   if (parsed.exitCode) return *parsed.exitCode;
   if (!parsed.operands.empty()) options.stillPath = parsed.operands.front();
   if (const std::string conflict = Conflict(options, given); !conflict.empty()) {

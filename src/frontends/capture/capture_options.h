@@ -11,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "frontends/common/command_line.h"
 #include "frontends/common/sharp_scaler.h"
 
 namespace velquint {
@@ -68,7 +69,7 @@ inline constexpr std::int64_t kDefaultStopMs = 120000;
 // The exit code of a run that --stop-at ended.
 inline constexpr int kStoppedExitCode = 124;
 // The exit code of a capture that could not write a file (the first failure is reported).
-inline constexpr int kWriteFailedExitCode = 3;
+inline constexpr int kWriteFailedExitCode = kOutputFailedExitCode;
 
 // When --stop-at ends the run: its own value, the default without a scripted key, or none (a
 // scripted run ends by its key).

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <ostream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <sstream>
 
 namespace velquint {
@@ -115,6 +118,22 @@ int ReportUsageError(const CommandLineProgram& program, std::span<const CommandL
   return kUsageExitCode;
 }
 
+namespace {
+
+// 0, or kOutputFailedExitCode (reported on `err`) when `text` did not all reach `out`.
+int WriteWholeResult(const CommandLineProgram& program, const std::string& text, std::ostream& out,
+                     std::ostream& err) {
+  errno = 0;
+  // Standard output's C buffer too: std::cout only hands its text on to it.
+  if (out << text << std::flush && (&out != &std::cout || std::fflush(stdout) == 0)) return 0;
+  err << program.name
+      << ": cannot write standard output: " << std::strerror(errno != 0 ? errno : EIO) << '\n'
+      << std::flush;
+  return kOutputFailedExitCode;
+}
+
+}  // namespace
+
 ParsedCommandLine ParseCommandLine(const CommandLineProgram& program,
                                    std::span<const CommandLineOption> options,
                                    std::span<const std::string_view> args, std::ostream& out,
@@ -154,14 +173,11 @@ ParsedCommandLine ParseCommandLine(const CommandLineProgram& program,
     if (option->value.empty() && inlineValue) {
       return fail("--" + std::string(option->name) + " takes no value");
     }
-    if (option->name == kHelpName) {
-      out << UsageText(program, options) << std::flush;
-      parsed.exitCode = 0;
-      return parsed;
-    }
-    if (option->name == kVersionName) {
-      out << program.name << ' ' << program.version << '\n' << std::flush;
-      parsed.exitCode = 0;
+    if (option->name == kHelpName || option->name == kVersionName) {
+      const std::string text = option->name == kHelpName ? UsageText(program, options)
+                                                         : std::string(program.name) + ' ' +
+                                                               std::string(program.version) + '\n';
+      parsed.exitCode = WriteWholeResult(program, text, out, err);
       return parsed;
     }
     std::string_view value;

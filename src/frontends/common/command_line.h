@@ -2,7 +2,8 @@
 // text, so an option is added in one place. The parser is the program's own, not the system's
 // getopt_long, so that every system answers a command line with the same words and codes. Every
 // program also takes --help (the usage on standard output, exit 0) and --version; a command line it
-// cannot take is one line saying why and the usage on standard error, exit 2.
+// cannot take is one line saying why and the usage on standard error, exit 2. The help and the
+// version are the whole result: a write of them that fails (a full disk) is exit 3.
 #pragma once
 
 #include <charconv>
@@ -19,6 +20,9 @@ namespace velquint {
 
 // The exit code of a command line a program cannot take.
 inline constexpr int kUsageExitCode = 2;
+// The exit code of a program whose output (the help, the version, a capture's files) could not
+// be written.
+inline constexpr int kOutputFailedExitCode = 3;
 
 struct CommandLineOption {
   std::string_view name;   // without the leading "--"
