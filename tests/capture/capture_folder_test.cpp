@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -55,6 +56,19 @@ TEST(CaptureFolder, ASecondRunIsRefusedThenReplacesOnlyTheFirstRunsFilesWithForc
   EXPECT_FALSE(fs::exists(out / "frames" / "000000.png"));
   EXPECT_FALSE(fs::exists(out / "trace.txt"));
   EXPECT_FALSE(fs::exists(out / "music.wav"));
+  for (const char* name : foreign) EXPECT_EQ(ReadFile(out / name), "mine") << name;
+
+  // Raw frames are the capture's as its PNG ones are: found, and removed with --force.
+  r = RunIn(folder.path(), kCapture + " --out out --stop-at 200");
+  EXPECT_EQ(r.exitCode, 2);
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(Lines(r.err)[0],
+            "velquint-capture: out holds an earlier capture (out/frames/000000.raw and 14 more): "
+            "choose another folder, or add --force to remove that capture's files");
+  r = RunIn(folder.path(), kCapture + " --out out --stop-at 200 --force");
+  EXPECT_EQ(r.exitCode, 124) << r.err;
+  EXPECT_EQ(ExpectConsistentCapture(out, 124), 14u);
+  EXPECT_FALSE(fs::exists(out / "frames" / "000000.raw"));
   for (const char* name : foreign) EXPECT_EQ(ReadFile(out / name), "mine") << name;
 }
 
@@ -133,6 +147,7 @@ TEST(CaptureFolder, ACapturesNameThatIsALinkIsRefusedAndNothingOutsideIsTouched)
       {"frames.txt", "notes.txt"},
       {"trace.txt", "notes.txt"},
       {"music.wav", "notes.txt"},
+      {".velquint-capture.lock", "notes.txt"},
   };
   for (const Case& c : cases) {
     for (const char* force : {"", " --force"}) {
@@ -158,6 +173,57 @@ TEST(CaptureFolder, ACapturesNameThatIsALinkIsRefusedAndNothingOutsideIsTouched)
       EXPECT_EQ(ReadFile(elsewhere / "photos" / "000001.png"), "another");
       EXPECT_EQ(ReadFile(elsewhere / "notes.txt"), "mine");
     }
+  }
+}
+
+// What refuses a run refuses it before anything is removed, --force or not; and --force removes
+// only the regular files a capture writes, never a link or a folder at one of its names.
+TEST(CaptureFolder, ARefusedRunHasRemovedNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& out)> make;
+    const char* refusal;  // after "velquint-capture: "
+    const char* kept;     // in out, besides frames.txt
+  };
+  const auto plainFile = [](const fs::path& p) { std::ofstream(p) << "mine"; };
+  const Case cases[] = {
+      {"a plain file named frames", [&](const fs::path& out) { plainFile(out / "frames"); },
+       "cannot write to 'out/frames': Not a directory", "frames"},
+      {"a link at the first frame's name",
+       [](const fs::path& out) {
+         fs::create_directories(out / "frames");
+         fs::create_symlink(fs::path("..") / ".." / "notes.txt", out / "frames" / "000000.png");
+       },
+       "out/frames/000000.png is not a file a capture writes (a link or a folder): remove it, or "
+       "choose another folder",
+       "frames/000000.png"},
+      {"a folder at the first frame's name",
+       [](const fs::path& out) { fs::create_directories(out / "frames" / "000000.png"); },
+       "out/frames/000000.png is not a file a capture writes (a link or a folder): remove it, or "
+       "choose another folder",
+       "frames/000000.png"},
+      {"a folder at the trace's name",
+       [](const fs::path& out) { fs::create_directories(out / "trace.txt"); },
+       "out/trace.txt is not a file a capture writes (a link or a folder): remove it, or choose "
+       "another folder",
+       "trace.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    const fs::path out = folder.path() / "out";
+    fs::create_directories(out);
+    std::ofstream(folder.path() / "notes.txt") << "mine";
+    std::ofstream(out / "frames.txt") << "0 0.000 13\n";
+    c.make(out);
+    const ProcessResult r =
+        RunIn(folder.path(), kCapture + " --out out --stop-at 200 --trace --force");
+    EXPECT_EQ(r.exitCode, 2);
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(Lines(r.err)[0], "velquint-capture: " + std::string(c.refusal));
+    EXPECT_TRUE(fs::exists(out / "frames.txt")) << "removed before the refusal";
+    EXPECT_TRUE(fs::exists(fs::symlink_status(out / c.kept))) << c.kept;
+    EXPECT_EQ(ReadFile(folder.path() / "notes.txt"), "mine");
   }
 }
 

@@ -53,6 +53,10 @@ int Refuse(const std::string& why) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Refuse("no arguments");
+#if !defined(_WIN32)
+  // ffmpeg writes its messages as any program does: a full pipe must make it wait, not lose them.
+  if ((fcntl(2, F_GETFL) & O_NONBLOCK) != 0) return Refuse("standard error does not wait");
+#endif
   const std::string output = WithoutFileUrl(args.back());
   const auto after = [&](const std::string& option) -> std::string {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {

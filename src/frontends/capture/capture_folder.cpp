@@ -114,6 +114,20 @@ std::string LinkRefusal(const fs::path& dir) {
   return {};
 }
 
+// One of a capture's names in DIR that holds what no capture writes (a link, a folder): removing
+// it would remove what is not the capture's, and writing there would write through it.
+std::string OtherThingRefusal(const std::vector<fs::path>& earlier) {
+  for (const fs::path& file : earlier) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) {
+      return file.string() +
+             " is not a file a capture writes (a link or a folder): remove it, or choose "
+             "another folder";
+    }
+  }
+  return {};
+}
+
 bool RemoveEarlierCapture(const fs::path& dir, std::string& error) {
   for (const fs::path& file : EarlierCaptureFiles(dir)) {
     std::error_code ec;
@@ -221,10 +235,13 @@ void CaptureFolderLock::Release() {
 bool PrepareCaptureFolder(const CaptureOptions& options, CaptureFolderLock& lock,
                           std::string& error, std::vector<std::string>& notes) {
   const fs::path& dir = options.outDir;
-  // Everything that refuses the run is checked before anything is made.
+  // Everything that refuses the run is checked before anything is made or removed.
   error = FolderMakeRefusal(dir);
   if (error.empty() && options.video) error = VideoRefusal(options, *options.video);
   if (error.empty()) error = LinkRefusal(dir);
+  if (error.empty() && options.frames != FrameFormat::kNone) {
+    error = FolderMakeRefusal(dir / kFramesFolder);
+  }
   if (!error.empty()) return false;
   error = FolderRefusal(dir);
   if (!error.empty()) return false;
@@ -234,6 +251,8 @@ bool PrepareCaptureFolder(const CaptureOptions& options, CaptureFolderLock& lock
   error = LinkRefusal(dir);
   if (!error.empty()) return false;
   const auto earlier = EarlierCaptureFiles(dir);
+  error = OtherThingRefusal(earlier);
+  if (!error.empty()) return false;
   if (!earlier.empty()) {
     if (!options.force) {
       error = dir.string() + " holds an earlier capture (" + earlier.front().string() +

@@ -16,7 +16,8 @@ namespace velquint {
 inline constexpr char kFolderLockName[] = ".velquint-capture.lock";
 
 // The files of an earlier capture in `dir`: frames/NNNNNN.png and .raw numbered from 000000
-// without a gap, frames.txt, trace.txt, music.wav.
+// without a gap, frames.txt, trace.txt, music.wav; whatever is at those names (a run is refused
+// where one is no regular file).
 std::vector<std::filesystem::path> EarlierCaptureFiles(const std::filesystem::path& dir);
 
 // DIR taken for one run: an advisory lock on DIR/.velquint-capture.lock, held until it is

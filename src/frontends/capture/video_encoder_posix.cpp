@@ -28,8 +28,12 @@ constexpr std::uint64_t kFlowingFrames = 2;
 // any size the frames of half a second (ffmpeg first reads a tenth of a second of the music).
 constexpr std::size_t kMostHeldBytes = std::size_t{256} << 20;
 
-// A pipe whose ends are both close-on-exec and clear of the descriptors ffmpeg is given.
-bool HighPipe(int& readEnd, int& writeEnd) {
+enum class OurEnd { kRead, kWrite };
+
+// A pipe whose ends are both close-on-exec and clear of the descriptors ffmpeg is given. This
+// program's end does not wait; ffmpeg's end does (a write to its standard error that found the
+// pipe full would lose the text).
+bool HighPipe(int& readEnd, int& writeEnd, OurEnd ours) {
   int ends[2];
   if (!MakePipe(ends[0], ends[1])) return false;
   readEnd = fcntl(ends[0], F_DUPFD_CLOEXEC, kFirstHighDescriptor);
@@ -40,7 +44,7 @@ bool HighPipe(int& readEnd, int& writeEnd) {
 #if defined(F_SETPIPE_SZ)
   fcntl(writeEnd, F_SETPIPE_SZ, kPipeBytes);  // a larger buffer if the system allows it
 #endif
-  return fcntl(writeEnd, F_SETFL, O_NONBLOCK) == 0;
+  return fcntl(ours == OurEnd::kRead ? readEnd : writeEnd, F_SETFL, O_NONBLOCK) == 0;
 }
 
 class PosixFeed final : public FfmpegFeed {
@@ -53,8 +57,9 @@ class PosixFeed final : public FfmpegFeed {
     int videoRead = -1;
     int audioRead = -1;
     int messagesWrite = -1;
-    if (!HighPipe(videoRead, videoFd_) || !HighPipe(audioRead, audioFd_) ||
-        !HighPipe(messagesFd_, messagesWrite)) {
+    if (!HighPipe(videoRead, videoFd_, OurEnd::kWrite) ||
+        !HighPipe(audioRead, audioFd_, OurEnd::kWrite) ||
+        !HighPipe(messagesFd_, messagesWrite, OurEnd::kRead)) {
       const int error = errno;
       for (const int fd : {videoRead, audioRead, messagesWrite}) {
         if (fd >= 0) CloseDescriptor(fd);
@@ -62,7 +67,6 @@ class PosixFeed final : public FfmpegFeed {
       pipes = true;
       return error;
     }
-    fcntl(messagesFd_, F_SETFL, O_NONBLOCK);
     const int spawned =
         SpawnFfmpeg(program, arguments, videoRead, audioRead, messagesWrite, ffmpeg);
     for (const int fd : {videoRead, audioRead, messagesWrite}) CloseDescriptor(fd);
