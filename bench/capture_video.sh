@@ -69,8 +69,9 @@ ffmpeg -v error -i default.mp4 -i lossless.mkv -lavfi \
 # Over the whole run: the mean squared error of all frames, as one PSNR (frames that come out
 # exact, as black ones do, count with an error of 0).
 awk '{ for (i = 1; i <= NF; i++) { split($i, kv, ":"); if (kv[1] ~ /^mse_/) s[kv[1]] += kv[2] } n++ }
-  function db(mse) { return mse > 0 ? 10 * log(255 * 255 / mse) / log(10) : 1 / 0 }
-  END { printf "PSNR of the MP4 against the RGB frames: %.2f dB (r %.2f, g %.2f, b %.2f) over %d frames\n",
+  # gawk refuses a constant 1 / 0 when it reads the program: an exact channel is "inf".
+  function db(mse) { return mse > 0 ? sprintf("%.2f", 10 * log(255 * 255 / mse) / log(10)) : "inf" }
+  END { printf "PSNR of the MP4 against the RGB frames: %s dB (r %s, g %s, b %s) over %d frames\n",
     db(s["mse_avg"] / n), db(s["mse_r"] / n), db(s["mse_g"] / n), db(s["mse_b"] / n), n }' psnr.txt
 printf 'sizes: mp4 %s bytes, lossless %s bytes, archive %s bytes, archive 1600x1200 %s bytes, blend60 %s bytes\n' \
   "$(stat -c %s default.mp4)" "$(stat -c %s lossless.mkv)" "$(stat -c %s archive.mkv)" \
