@@ -250,13 +250,14 @@ TEST(VideoEncoder, WithoutFfmpegTheVideoIsRefused) {
   const CaptureRun run = RunCapture({"--out", "out", "--video", "v.mp4"});
   EXPECT_EQ(run.code, 2);
 #if defined(_WIN32)
-  const std::string where = "(ffmpeg.org lists builds for Windows; put ffmpeg.exe's folder on it)";
+  const std::string line =
+      "--video needs ffmpeg.exe, which is neither beside velquint-capture.exe nor on the PATH "
+      "(ffmpeg.org lists builds for Windows; put ffmpeg.exe beside the program)";
 #else
-  const std::string where = "(Debian: apt-get install ffmpeg)";
+  const std::string line =
+      "--video needs ffmpeg, which is not on the PATH (Debian: apt-get install ffmpeg)";
 #endif
-  EXPECT_TRUE(run.err.starts_with(
-      "velquint-capture: --video needs ffmpeg, which is not on the PATH " + where + "\n"))
-      << run.err;
+  EXPECT_TRUE(run.err.starts_with("velquint-capture: " + line + "\n")) << run.err;
   EXPECT_FALSE(fs::exists("v.mp4"));
 }
 

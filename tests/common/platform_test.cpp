@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "frontends/common/child_process.h"
+#include "frontends/common/song_folders.h"
 #include "frontends/common/standard_descriptors.h"
 #include "frontends/common/stop_signals.h"
 #include "support/scratch_folder.h"
@@ -108,6 +109,70 @@ TEST(PlatformFiles, TheProgramKnowsItsOwnFileAndAFolderItCanWriteTo) {
   EXPECT_TRUE(self.stem().string().starts_with("velquint_common_tests")) << self;
   testing::ScratchFolder folder(testing::ScratchFolder::Song::kNone);
   EXPECT_TRUE(CanMakeFilesIn(folder.path()));
+}
+
+void SetVariable(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+// A program the front ends run (ffmpeg): on Windows the one beside the running program comes
+// first, then the PATH's; elsewhere only the PATH counts.
+TEST(PlatformFiles, FindsAProgramBesideThisOneOnWindowsThenOnThePath) {
+  namespace fs = std::filesystem;
+  testing::ScratchFolder folder(testing::ScratchFolder::Song::kNone);
+#if defined(_WIN32)
+  constexpr bool kBesideCounts = true;
+  const std::string file = "velquint-find-test.exe";
+#else
+  constexpr bool kBesideCounts = false;
+  const std::string file = "velquint-find-test";
+#endif
+  const fs::path beside = ExecutablePath().parent_path() / file;
+  const fs::path onPath = folder.path() / file;
+  const char* oldPath = std::getenv("PATH");
+  const std::string restoredPath = oldPath != nullptr ? oldPath : "";
+  SetVariable("PATH", folder.path().string());
+  struct Case {
+    bool beside;
+    bool onPath;
+    fs::path found;
+  };
+  const Case cases[] = {
+      {false, false, {}},
+      {false, true, onPath},
+      {true, true, kBesideCounts ? beside : onPath},
+      {true, false, kBesideCounts ? beside : fs::path()},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [wanted, path] : {std::pair{c.beside, beside}, std::pair{c.onPath, onPath}}) {
+      std::error_code ec;
+      fs::remove(path, ec);
+      if (!wanted) continue;
+      std::FILE* made = CreateFileForUpdate(path);
+      ASSERT_NE(made, nullptr) << path;
+      std::fclose(made);
+      fs::permissions(path, fs::perms::owner_all);
+    }
+    EXPECT_EQ(FindProgram("velquint-find-test"), c.found) << c.beside << c.onPath;
+  }
+  std::error_code ec;
+  fs::remove(beside, ec);
+  SetVariable("PATH", restoredPath);
+}
+
+// The song is looked for here, then beside the program; on Linux then in the installed song's
+// folder, which a Windows user has no use for (nor should the message naming the folders say it).
+TEST(PlatformFiles, TheSongIsLookedForHereThenBesideTheProgram) {
+  const std::filesystem::path self = ExecutablePath().parent_path();
+  std::vector<std::filesystem::path> expected = {".", self};
+#if !defined(_WIN32)
+  expected.push_back((self / "../share/velquint").lexically_normal());
+#endif
+  EXPECT_EQ(SongFolders(), expected);
 }
 
 // A file of a name of its own stays locked while its descriptor is open, and its name can be

@@ -32,9 +32,7 @@ int main(int argc, char** argv) {
   // What the run needs before it starts, refused as a command line is: ffmpeg for a video, then
   // DIR ready and taken for the run (and nothing made when it is refused).
   if (options.video && velquint::FfmpegProgram().empty()) {
-    return velquint::RefuseCaptureRun("--video needs ffmpeg, which is not on the PATH (" +
-                                          std::string(velquint::WhereToGetFfmpeg()) + ")",
-                                      std::cerr);
+    return velquint::RefuseCaptureRun(std::string(velquint::NoFfmpegRefusal()), std::cerr);
   }
   velquint::CaptureFolderLock lock;
   std::string error;

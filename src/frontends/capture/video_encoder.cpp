@@ -9,7 +9,7 @@
 namespace velquint {
 
 std::filesystem::path FfmpegProgram() {
-  return ProgramOnPath("ffmpeg");
+  return FindProgram("ffmpeg");
 }
 
 std::vector<std::filesystem::path> LeftoverVideoFiles(const std::filesystem::path& video) {

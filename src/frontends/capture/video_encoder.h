@@ -17,8 +17,11 @@
 
 namespace velquint {
 
-// ffmpeg as found on the PATH; empty when it is not there.
+// ffmpeg as found (FindProgram: on Windows beside the capture first); empty when it is not there.
 std::filesystem::path FfmpegProgram();
+// Why --video is refused without ffmpeg: where it was looked for, and where this system's user
+// gets it.
+std::string_view NoFfmpegRefusal();
 
 // The temporary files that runs which did not finish left next to `video`; a live run's are not
 // among them.

@@ -98,8 +98,6 @@ class FfmpegFeed {
 
 // This system's feed.
 std::unique_ptr<FfmpegFeed> MakeFfmpegFeed();
-// Where this system's user gets ffmpeg.
-std::string_view WhereToGetFfmpeg();
 
 // A new temporary file next to `video`, locked for as long as its descriptor is open; its name
 // can be replaced or removed while it is. errno says why not.

@@ -250,8 +250,8 @@ std::unique_ptr<FfmpegFeed> MakeFfmpegFeed() {
   return std::make_unique<PosixFeed>();
 }
 
-std::string_view WhereToGetFfmpeg() {
-  return "Debian: apt-get install ffmpeg";
+std::string_view NoFfmpegRefusal() {
+  return "--video needs ffmpeg, which is not on the PATH (Debian: apt-get install ffmpeg)";
 }
 
 }  // namespace velquint

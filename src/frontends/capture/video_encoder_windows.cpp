@@ -255,8 +255,9 @@ std::unique_ptr<FfmpegFeed> MakeFfmpegFeed() {
   return std::make_unique<WindowsFeed>();
 }
 
-std::string_view WhereToGetFfmpeg() {
-  return "ffmpeg.org lists builds for Windows; put ffmpeg.exe's folder on it";
+std::string_view NoFfmpegRefusal() {
+  return "--video needs ffmpeg.exe, which is neither beside velquint-capture.exe nor on the PATH "
+         "(ffmpeg.org lists builds for Windows; put ffmpeg.exe beside the program)";
 }
 
 }  // namespace velquint

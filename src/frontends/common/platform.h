@@ -75,8 +75,10 @@ void FailWritesPastFileSizeLimit();
 // Whether files can be made in the folder `dir`; errno says why not.
 bool CanMakeFilesIn(const std::filesystem::path& dir);
 
-// The file `name` runs when found on the PATH (name.exe on Windows); empty when it is not there.
-std::filesystem::path ProgramOnPath(const std::string& name);
+// The program `name` as the front ends run it: on Windows name.exe beside the running program
+// first (where Windows people put it), then on the PATH; elsewhere the file found on the PATH.
+// Empty when it is in none of them.
+std::filesystem::path FindProgram(const std::string& name);
 
 // The calendar time of `time` in UTC, without the C library's shared buffer.
 std::tm UtcTime(std::time_t time);

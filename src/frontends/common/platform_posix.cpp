@@ -146,7 +146,7 @@ bool CanMakeFilesIn(const std::filesystem::path& dir) {
   return access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-std::filesystem::path ProgramOnPath(const std::string& name) {
+std::filesystem::path FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path != nullptr ? path : "");
   std::string folder;

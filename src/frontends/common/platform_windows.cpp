@@ -444,15 +444,19 @@ bool CanMakeFilesIn(const std::filesystem::path& dir) {
   return _waccess(dir.c_str(), 2) == 0;
 }
 
-std::filesystem::path ProgramOnPath(const std::string& name) {
+std::filesystem::path FindProgram(const std::string& name) {
+  const std::filesystem::path file = std::filesystem::path(Wide(name)).replace_extension(".exe");
+  std::error_code ec;
+  if (const std::filesystem::path beside = ExecutablePath().parent_path() / file;
+      !ExecutablePath().empty() && std::filesystem::is_regular_file(beside, ec)) {
+    return beside;
+  }
   const wchar_t* path = _wgetenv(L"PATH");
   std::wistringstream folders(path != nullptr ? path : L"");
   std::wstring folder;
-  const std::filesystem::path file = std::filesystem::path(Wide(name)).replace_extension(".exe");
   while (std::getline(folders, folder, L';')) {
     const std::filesystem::path candidate =
         std::filesystem::path(folder.empty() ? L"." : folder) / file;
-    std::error_code ec;
     if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
   }
   return {};

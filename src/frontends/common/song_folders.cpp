@@ -22,7 +22,9 @@ std::vector<std::filesystem::path> SongFolders() {
   };
   const std::filesystem::path executable = ExecutableFolder();
   add(executable);
+#if !defined(_WIN32)
   if (!executable.empty()) add((executable / VELQUINT_SONG_DIR_FROM_BIN).lexically_normal());
+#endif
   return folders;
 }
 
