@@ -272,6 +272,10 @@ TEST(CaptureFolder, ASecondRunIntoTheSameFolderIsRefusedWhileTheFirstRuns) {
   const ProcessResult again =
       RunIn(folder.path(), kCapture + " --out out --stop-at 100 --frames none --force");
   EXPECT_EQ(again.exitCode, 124) << again.err;
+  EXPECT_EQ(Lines(again.err).at(0),
+            "velquint-capture: out/.velquint-capture.lock was left by a run that did not end "
+            "(process 1, started long ago): taken over")
+      << again.err;
   EXPECT_FALSE(fs::exists(out / ".velquint-capture.lock"));
 }
 

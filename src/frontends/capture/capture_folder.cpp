@@ -154,6 +154,16 @@ std::string LockHolder() {
   return "process " + std::to_string(ProcessId()) + ", started " + started;
 }
 
+// The line a lock file holds, without its line end; empty when it cannot be read.
+std::string LockFileText(int fd) {
+  std::array<std::uint8_t, 256> text{};
+  std::size_t n = 0;
+  if (!ReadAt(fd, text, 0, n)) n = 0;
+  std::string holder(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+  while (!holder.empty() && holder.back() == '\n') holder.pop_back();
+  return holder;
+}
+
 }  // namespace
 
 std::vector<fs::path> EarlierCaptureFiles(const fs::path& dir) {
@@ -181,8 +191,9 @@ std::vector<fs::path> EarlierCaptureFiles(const fs::path& dir) {
   return files;
 }
 
-bool CaptureFolderLock::Take(const fs::path& dir, std::string& error) {
+bool CaptureFolderLock::Take(const fs::path& dir, std::string& error, std::string& leftBy) {
   Release();
+  leftBy.clear();
   const fs::path path = dir / kFolderLockName;
   // The file locked must still be the one under the name: a run that ends removes it, and a run
   // that opened it just before holds a file nobody else can find.
@@ -194,12 +205,8 @@ bool CaptureFolderLock::Take(const fs::path& dir, std::string& error) {
     }
     if (!TryLockFile(fd)) {
       const int why = errno;
-      std::array<std::uint8_t, 256> text{};
-      std::size_t n = 0;
-      if (!ReadAt(fd, text, 0, n)) n = 0;
+      const std::string holder = LockFileText(fd);
       CloseDescriptor(fd);
-      std::string holder(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
-      while (!holder.empty() && holder.back() == '\n') holder.pop_back();
       if (why != EWOULDBLOCK) {
         error = "cannot lock " + dir.string() + ": " + std::strerror(why);
       } else {
@@ -210,6 +217,9 @@ bool CaptureFolderLock::Take(const fs::path& dir, std::string& error) {
       return false;
     }
     if (IsFileNamed(fd, path)) {
+      // A run that ends removes the file while it still holds it: one found named is a killed
+      // run's.
+      leftBy = LockFileText(fd);
       const std::string holder = LockHolder() + "\n";
       if (!TruncateFile(fd, 0) ||
           !WriteAt(fd, {reinterpret_cast<const std::uint8_t*>(holder.data()), holder.size()}, 0)) {
@@ -247,7 +257,12 @@ bool PrepareCaptureFolder(const CaptureOptions& options, CaptureFolderLock& lock
   if (!error.empty()) return false;
   // From here to the run's end the folder is this run's: the check and the removal below cannot
   // meet another run's files being made.
-  if (!lock.Take(dir, error)) return false;
+  std::string leftBy;
+  if (!lock.Take(dir, error, leftBy)) return false;
+  if (!leftBy.empty()) {
+    notes.push_back((dir / kFolderLockName).string() + " was left by a run that did not end (" +
+                    leftBy + "): taken over");
+  }
   error = LinkRefusal(dir);
   if (!error.empty()) return false;
   const auto earlier = EarlierCaptureFiles(dir);

@@ -29,8 +29,10 @@ class CaptureFolderLock {
   CaptureFolderLock(const CaptureFolderLock&) = delete;
   CaptureFolderLock& operator=(const CaptureFolderLock&) = delete;
 
-  // False with the reason, naming the run that holds it.
-  bool Take(const std::filesystem::path& dir, std::string& error);
+  // False with the reason, naming the run that holds it. A lock file that no run holds but that
+  // names one was left by a run killed before its end: it is taken over, and `leftBy` is set to
+  // that run's line (else emptied).
+  bool Take(const std::filesystem::path& dir, std::string& error, std::string& leftBy);
   void Release();
 
  private:
