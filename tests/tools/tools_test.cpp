@@ -2,7 +2,10 @@
 // file that cannot be written said so with the reason.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "frontends/common/version.h"
@@ -84,6 +87,44 @@ TEST(Tools, ArtInTheGraphicsModesPixelsSaysTheirShapeAtAnyScale) {
         RunIn(folder.path(), Tool(command.substr(0, space).c_str()) + command.substr(space));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(testing::PngPixelsPerUnit(folder.path() / "art.png"), std::make_pair(6u, 5u));
+  }
+}
+
+// The Windows programs' icon: every size of the icon theme in one .ico, each entry the very PNG
+// drawn for the theme, at the place and of the length its entry says.
+TEST(Tools, TheIconToolPacksEverySizeIntoOneIco) {
+  ScratchFolder folder;
+  const auto run = RunIn(folder.path(), Tool("velquint-icon") + " icons");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string ico = read(folder.path() / "icons" / "velquint.ico");
+  const auto number = [&](std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+      value = value << 8 | static_cast<unsigned char>(ico.at(at + static_cast<std::size_t>(i)));
+    }
+    return value;
+  };
+  const int sides[] = {16, 32, 48, 64, 128, 256};
+  ASSERT_GE(ico.size(), 6u);
+  EXPECT_EQ(number(0, 2), 0u);
+  EXPECT_EQ(number(2, 2), 1u) << "an icon, not a cursor";
+  ASSERT_EQ(number(4, 2), std::size(sides));
+  for (std::size_t i = 0; i < std::size(sides); ++i) {
+    const int side = sides[i];
+    SCOPED_TRACE(side);
+    const std::size_t entry = 6 + 16 * i;
+    EXPECT_EQ(number(entry, 1), static_cast<std::uint32_t>(side % 256));
+    EXPECT_EQ(number(entry + 1, 1), static_cast<std::uint32_t>(side % 256));
+    EXPECT_EQ(number(entry + 6, 2), 32u);
+    const std::string square = std::to_string(side) + "x" + std::to_string(side);
+    const std::string png = read(folder.path() / "icons" / square / "apps" / "velquint.png");
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(number(entry + 8, 4), png.size());
+    EXPECT_EQ(ico.substr(number(entry + 12, 4), png.size()), png);
   }
 }
 

@@ -167,6 +167,8 @@ int ProcessId() {
   return static_cast<int>(getpid());
 }
 
+void AttachToParentConsole() {}
+
 void OpenClosedStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

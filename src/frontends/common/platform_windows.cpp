@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -27,8 +28,9 @@ namespace {
 std::atomic<int> receivedSignal = 0;
 std::atomic<bool> catchesInterrupt = false;
 std::atomic<bool> catchesTermination = false;
-// After the console's closing, logging off or shutting down Windows ends the program once the
-// handler returns: it waits this long for the program to finish its files first.
+// After the console's closing Windows ends the program once the handler returns, or after 5 s:
+// the handler waits up to this long for the program to finish its files and end first (its end
+// ends this thread too).
 constexpr DWORD kClosingGraceMs = 4000;
 
 BOOL WINAPI NoteConsoleEvent(DWORD event) {
@@ -480,6 +482,32 @@ std::filesystem::path ExecutablePath() {
 
 int ProcessId() {
   return _getpid();
+}
+
+void AttachToParentConsole() {
+  constexpr std::array<DWORD, 2> kOutputs = {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  const auto missing = [](DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  };
+  if (std::none_of(kOutputs.begin(), kOutputs.end(), missing)) return;
+  if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) return;  // a double click: no console
+  for (const DWORD which : kOutputs) {
+    if (!missing(which)) continue;
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) continue;
+    SetStdHandle(which, console);
+    const int fd = which == STD_OUTPUT_HANDLE ? 1 : 2;
+    const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_WRONLY);
+    if (opened < 0) continue;
+    if (opened != fd) {
+      _dup2(opened, fd);
+      _close(opened);
+    }
+    std::clearerr(fd == 1 ? stdout : stderr);
+  }
 }
 
 void OpenClosedStandardDescriptors() {

@@ -8,4 +8,9 @@ namespace velquint {
 // before anything is opened.
 void OpenClosedStandardDescriptors();
 
+// For a program without a console of its own (the window on Windows): standard output and error
+// that it was not given go to the console it was started from, if any, so that --help and its
+// messages are read there. Call it before OpenClosedStandardDescriptors. Elsewhere nothing.
+void AttachToParentConsole();
+
 }  // namespace velquint

@@ -24,7 +24,7 @@ namespace velquint {
 // Replaces the default actions of `signals`; they are only noted, and acted on at the next poll.
 // A noted SIGPIPE also makes a write to a closed pipe fail with EPIPE instead of ending the
 // program in the middle of it. On Windows the console's Ctrl+C and Ctrl+Break count as SIGINT,
-// its closing, the user's logging off and the system's shutting down as SIGTERM.
+// its closing as SIGTERM (Windows tells only services of logging off and shutting down).
 void InstallStopSignals(std::initializer_list<int> signals = {SIGINT, SIGTERM});
 
 // The number of the first stop signal received, 0 while none has come.

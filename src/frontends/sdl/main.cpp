@@ -40,6 +40,8 @@ void CheckForLeaks() {
 int RunWindow(const VelquintOptions& options, ModulePlayer& player, SdlAudioDevice& audio) {
   // Stop signals are the program's, not SDL's (which would turn them into a quit event).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Sharp at any display scaling on Windows, as its manifest says, rather than a stretched bitmap.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   InstallStopSignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
   int code = 0;
   {
@@ -63,6 +65,7 @@ int RunWindow(const VelquintOptions& options, ModulePlayer& player, SdlAudioDevi
 }  // namespace velquint
 
 int main(int argc, char** argv) {
+  velquint::AttachToParentConsole();
   velquint::OpenClosedStandardDescriptors();
   velquint::RunRendererProbeIfAsked();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
