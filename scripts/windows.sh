@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The demo for 64-bit Windows, built here with mingw-w64 and tried under wine.
-#   scripts/windows.sh build   builds build-windows/: velquint.exe, velquint-capture.exe, the song,
-#                              and the zip to hand out
-#   scripts/windows.sh test    builds it (warnings as errors) and runs the unit tests under wine
+#   scripts/windows.sh build     builds build-windows/build/: the programs, the song and the tests
+#   scripts/windows.sh package   builds build-windows/package/ without the tests and makes the zip
+#                                and the installer to hand out, printing their paths
+#   scripts/windows.sh test      builds (warnings as errors), runs the unit tests under wine,
+#                                packs the zip and the installer and tries the installer
 # SDL2, libxmp and libpng come from Debian's source packages, built static for Windows once and
 # kept in build-windows/.deps. Installs what it needs from Debian's packages
 # (scripts/packages-cross-windows.txt).
@@ -131,33 +133,49 @@ start_wine() {
   wine_run wineboot --init >> "$out/wine.log" 2>&1
 }
 
-# Further arguments are CMake options (the tests build with -DVELQUINT_WERROR=ON).
-build() {
-  build_dependencies
-  start_wine
-  "$root/scripts/build.sh" build-windows/build -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DVELQUINT_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release "$@" > /dev/null
-  make_zip
+# The version the build folder BUILD was made as.
+version_of() {
+  sed -n 's/.*kVelquintVersion\[\] = "\(.*\)";/\1/p' "$1/generated/frontends/common/version.h"
 }
 
-# The zip to hand out: the programs stripped, the song, the README and the LICENSE, in a folder
-# of the version's name, run as unpacked.
-make_zip() {
-  local version name stage
-  version=$(sed -n 's/.*kVelquintVersion\[\] = "\(.*\)";/\1/p' \
-    "$build/generated/frontends/common/version.h")
+# Builds the folder DIR (under build-windows/); further arguments are CMake options (the tests
+# build with -DVELQUINT_WERROR=ON).
+build() {
+  local dir=$1
+  shift
+  build_dependencies
+  start_wine
+  "$root/scripts/build.sh" "build-windows/$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DVELQUINT_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release "$@" > /dev/null
+}
+
+# The zip and the installer to hand out, from the build folder BUILD, into build-windows/: the
+# programs stripped, the song, README.txt and LICENSE.txt with Windows' line ends, in a folder of
+# the version's name. Every file carries the release's date and the zip lists them in order, so
+# the same sources make the same bytes. Prints the two paths.
+package() {
+  local from=$1 version name stage date
+  version=$(version_of "$from")
+  date=$(sed -n 's/^set(VELQUINT_RELEASE_DATE \(.*\))$/\1/p' "$root/CMakeLists.txt")
   name="velquint-$version-windows-x86_64"
   stage="$out/.zip/$name"
-  rm -rf "$out/.zip" "$out/$name.zip"
+  rm -rf "$out/.zip" "$out/$name.zip" "$out/$name-setup.exe"
   mkdir -p "$stage"
   for program in velquint velquint-capture; do
-    "$host-strip" -o "$stage/$program.exe" "$build/target/$program.exe"
+    # strip writes the time of its run into the header unless given another.
+    SOURCE_DATE_EPOCH=$(date -u -d "$date" +%s) \
+      "$host-strip" -o "$stage/$program.exe" "$from/target/$program.exe"
   done
-  cp "$build/velquint.dat" "$stage/"
-  cp "$root/README.md" "$stage/README.md"
-  cp "$root/LICENSE" "$stage/LICENSE.txt"
-  (cd "$out/.zip" && zip -q -r -X "$out/$name.zip" "$name")
-  echo "windows: built $out/$name.zip" >&2
+  cp "$from/velquint.dat" "$stage/"
+  sed 's/$/\r/' "$from/data/windows/README.txt" > "$stage/README.txt"
+  sed 's/$/\r/' "$root/LICENSE" > "$stage/LICENSE.txt"
+  find "$out/.zip" -exec touch -h -d "$date 00:00:00Z" {} +
+  (cd "$out/.zip" && find "$name" | LC_ALL=C sort |
+    TZ=UTC zip -q -X -D "$out/$name.zip" -@)
+  makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$from/data/icons/velquint.ico" \
+    -DOUTFILE="$out/$name-setup.exe" "$root/data/windows/installer.nsi" > "$out/makensis.log"
+  echo "$out/$name.zip"
+  echo "$out/$name-setup.exe"
 }
 
 # The unit suites under wine, less the POSIX ones (labelled posix) and the checks of the source
@@ -193,14 +211,114 @@ run_tests() {
   return $failed
 }
 
+# What Windows reads of each program: its subsystem (the window a program of the desktop, the
+# capture one of the console), the icon of every size, the version and names of the Details tab,
+# and the manifest's settings.
+check_programs() {
+  local failed=0 row program subsystem exe
+  for row in "velquint:Windows GUI" "velquint-capture:Windows CUI"; do
+    program=${row%%:*}
+    subsystem=${row#*:}
+    exe="$build/target/$program.exe"
+    holds_all "$program.exe" "$("$host-objdump" -p "$exe")" "($subsystem)" || failed=1
+    holds_all "$program.exe's resources" "$("$host-windres" -i "$exe" -O rc)" "Has 6 elements" \
+      "VALUE \"OriginalFilename\", \"$program.exe\"" \
+      "VALUE \"ProductVersion\", \"$(version_of "$build")\"" \
+      "VALUE \"CompanyName\", \"The velquint developers\"" || failed=1
+    holds_all "$program.exe's manifest" "$(strings -n 8 "$exe")" "PerMonitorV2" \
+      "<activeCodePage" ">UTF-8<" "<longPathAware" "<supportedOS" || failed=1
+  done
+  ((failed == 0)) && echo "windows: both programs carry their subsystem, icon, version and manifest" >&2
+  return $failed
+}
+
+# Whether TEXT holds every one of the further arguments; WHAT names TEXT when one is missing.
+holds_all() {
+  local what=$1 text=$2 want status=0
+  shift 2
+  for want in "$@"; do
+    if [[ $text != *"$want"* ]]; then
+      echo "windows: $what lacks $want" >&2
+      status=1
+    fi
+  done
+  return $status
+}
+
+# The installer as a user would run it, silently: the programs, the Start menu entry and the
+# uninstaller's entry are there, the installed capture records the same run as the native build,
+# and the silent uninstall leaves nothing behind.
+check_installer() {
+  local native="$root/build" setup user failed=0 key
+  setup=$(ls "$out"/velquint-*-windows-x86_64-setup.exe)
+  user="$build/wine/drive_c/users/$(id -un)"
+  local installed="$user/AppData/Local/Programs/velquint"
+  local menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/velquint.lnk"
+  key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\velquint'
+  wine_run "$setup" /S < /dev/null
+  local file
+  for file in velquint.exe velquint-capture.exe velquint.dat README.txt LICENSE.txt \
+    uninstall.exe; do
+    [[ -f "$installed/$file" ]] || { echo "windows: the installer left out $file" >&2; failed=1; }
+  done
+  [[ -f "$menu" ]] || { echo "windows: the installer made no Start menu entry" >&2; failed=1; }
+  if [[ $(wine_run reg query "$key" /v UninstallString < /dev/null 2>&1) != *uninstall.exe* ]]; then
+    echo "windows: the installer listed no uninstaller" >&2
+    failed=1
+  fi
+  if [[ -x "$native/velquint-capture" && -x "$installed/velquint-capture.exe" ]]; then
+    local work
+    work=$(mktemp -d)
+    mkdir -p "$work/native" "$work/installed"
+    cp "$native/velquint.dat" "$work/native/"
+    local run=(--out run --seed 77 --stop-at 20000 --frames raw --frames-on wait --trace --wav)
+    # Both end at --stop-at, exit code 124; the installed capture finds the installed song.
+    local want=0 got=0
+    (cd "$work/native" && "$native/velquint-capture" "${run[@]}" > /dev/null 2>&1) || want=$?
+    (cd "$work/installed" && wine_run "$installed/velquint-capture.exe" "${run[@]}" \
+      > /dev/null 2>&1 < /dev/null) || got=$?
+    if ((want != 124 || got != want)) || ! diff -rq "$work/native/run" "$work/installed/run" >&2; then
+      echo "windows: the installed capture records otherwise than the native build" >&2
+      failed=1
+    fi
+    rm -rf "$work"
+  fi
+  # The uninstaller runs from a copy of itself in the temporary folder and returns at once: the
+  # folder going is the sign that it has finished.
+  wine_run "$installed/uninstall.exe" /S < /dev/null
+  local waited=0
+  while [[ -e "$installed" ]] && ((waited < 120)); do
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+  [[ -e "$installed" ]] && { echo "windows: the uninstaller left $installed" >&2; failed=1; }
+  [[ -e "$menu" ]] && { echo "windows: the uninstaller left the Start menu entry" >&2; failed=1; }
+  if wine_run reg query "$key" < /dev/null > /dev/null 2>&1; then
+    echo "windows: the uninstaller left its entry in the installed apps" >&2
+    failed=1
+  fi
+  ((failed == 0)) &&
+    echo "windows: the installer installs, the installed capture records as Linux, and it uninstalls" >&2
+  return $failed
+}
+
 case ${1:-} in
-  build) build ;;
+  build) build build ;;
+  package)
+    build package -DVELQUINT_TESTS=OFF
+    package "$out/package"
+    ;;
   test)
-    build -DVELQUINT_WERROR=ON
-    run_tests
+    build build -DVELQUINT_WERROR=ON
+    status=0
+    run_tests || status=1
+    check_programs || status=1
+    package "$build" > /dev/null
+    check_installer || status=1
+    exit $status
     ;;
   *)
-    echo "usage: scripts/windows.sh build | test" >&2
+    echo "usage: scripts/windows.sh build | package | test" >&2
     exit 2
     ;;
 esac
