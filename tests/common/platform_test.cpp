@@ -167,6 +167,8 @@ TEST(PlatformFiles, FindsAProgramBesideThisOneOnWindowsThenOnThePath) {
 // The song is looked for here, then beside the program; on Linux then in the installed song's
 // folder, which a Windows user has no use for (nor should the message naming the folders say it).
 TEST(PlatformFiles, TheSongIsLookedForHereThenBesideTheProgram) {
+  testing::ScratchFolder folder(testing::ScratchFolder::Song::kNone);
+  testing::CurrentFolder here(folder.path());
   const std::filesystem::path self = ExecutablePath().parent_path();
   std::vector<std::filesystem::path> expected = {".", self};
 #if !defined(_WIN32)
