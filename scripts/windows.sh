@@ -232,6 +232,55 @@ check_programs() {
   return $failed
 }
 
+# Names that are not ASCII, as Windows users have them (the letters of no single code page, and
+# one beyond the 16-bit range): the capture is put in a folder of such a name with the song
+# beside it and run from elsewhere, records into a folder of the name, and names it in a message
+# as it was given. Once as built, once without its resources: a Windows before 10 1903 ignores
+# the manifest's UTF-8 code page (wine does not), and the program must not need it.
+check_names() {
+  local work name here code got failed=0 resources
+  work=$(mktemp -d)
+  for resources in kept removed; do
+    for name in "Привет мир" "日本語" "😀 emoji" "łódź Ωmega"; do
+      here="$work/$resources/$name"
+      mkdir -p "$here"
+      cp "$build/velquint.dat" "$here/"
+      if [[ $resources == kept ]]; then
+        cp "$build/target/velquint-capture.exe" "$here/"
+      else
+        "$host-objcopy" --remove-section=.rsrc "$build/target/velquint-capture.exe" \
+          "$here/velquint-capture.exe"
+      fi
+      code=0
+      (cd "$work/$resources" && LC_ALL=C.UTF-8 wine_run "$here/velquint-capture.exe" \
+        --out "$name/run" --seed 5 --stop-at 1000 --frames none --trace --quiet \
+        > /dev/null 2>&1 < /dev/null) || code=$?
+      if ((code != 124)) || [[ ! -f "$here/run/trace.txt" ]]; then
+        echo "windows: from and into '$name' (resources $resources) the capture ended with" \
+          "$code, without its trace" >&2
+        failed=1
+      fi
+      got=$(cd "$here" && LC_ALL=C.UTF-8 wine_run ./velquint-capture.exe --out run \
+        --stop-at 10 2>&1 < /dev/null) || true
+      got=${got%%$'\n'*}
+      if [[ $got != "velquint-capture: run holds an earlier capture (run\\trace.txt)"* ]]; then
+        echo "windows: in '$name' (resources $resources) the capture said: $got" >&2
+        failed=1
+      fi
+      got=$(cd "$work/$resources" && LC_ALL=C.UTF-8 wine_run "$here/velquint-capture.exe" \
+        --out "$name/run" --stop-at 10 2>&1 < /dev/null) || true
+      got=${got%%$'\n'*}
+      if [[ $got != "velquint-capture: $name/run holds an earlier capture ($name/run\\trace.txt)"* ]]; then
+        echo "windows: naming '$name' (resources $resources) the capture said: $got" >&2
+        failed=1
+      fi
+    done
+  done
+  rm -rf "$work"
+  ((failed == 0)) && echo "windows: the capture takes, writes and names folders in any letters" >&2
+  return $failed
+}
+
 # Whether TEXT holds every one of the further arguments; WHAT names TEXT when one is missing.
 holds_all() {
   local what=$1 text=$2 want status=0
@@ -313,6 +362,7 @@ case ${1:-} in
     status=0
     run_tests || status=1
     check_programs || status=1
+    check_names || status=1
     package "$build" > /dev/null
     check_installer || status=1
     exit $status

@@ -18,6 +18,7 @@
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/video_formats.h"
 #include "frontends/common/command_line.h"
+#include "frontends/common/platform.h"
 #include "frontends/common/version.h"
 #include "music/audio_output.h"
 #include "pc/pc.h"
@@ -118,7 +119,7 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
   return {
       {"out", "DIR", "the folder to write to (required)",
        [&](std::string_view v) {
-         o.outDir = std::filesystem::path(v);
+         o.outDir = PathFromUtf8(v);
          given.out = true;
          return !v.empty();
        }},
@@ -164,7 +165,7 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
        [&](std::string_view) { return o.wav = true; }},
       {"video", "FILE", help.video,
        [&](std::string_view v) {
-         o.video = std::filesystem::path(v);
+         o.video = PathFromUtf8(v);
          return !v.empty();
        }},
       {"size", "WxH|native", "the video's size (default 960x720; native: 320x200 at 4:3)",

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   velquint::InstallStopSignals({SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT});
   // A file-size limit is a full disk found early: the run stops with its files whole.
   velquint::FailWritesPastFileSizeLimit();
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = velquint::CommandLineArguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   auto parsed = velquint::ParseCaptureOptions(args, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   // Not an exit code, so the options: nothing here can throw out of main.

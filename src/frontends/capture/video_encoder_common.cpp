@@ -120,8 +120,10 @@ int SpawnFfmpeg(const std::string& program, const std::vector<std::string>& argu
                 int audio, int messages, ChildProcess& ffmpeg) {
   std::vector<ChildDescriptor> descriptors = {{0, input}, {1, -1}, {2, messages}};
   if (audio >= 0) descriptors.push_back({kAudioDescriptor, audio});
-  return ffmpeg.Start(
-      {.program = program, .arguments = arguments, .environment = {}, .descriptors = descriptors});
+  return ffmpeg.Start({.program = PathFromUtf8(program),
+                       .arguments = arguments,
+                       .environment = {},
+                       .descriptors = descriptors});
 }
 
 bool MakePartial(const std::filesystem::path& video, std::filesystem::path& path, int& fd) {

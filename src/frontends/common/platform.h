@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velquint {
 
@@ -88,5 +90,13 @@ std::filesystem::path ExecutablePath();
 
 // This process's number, as the system names it.
 int ProcessId();
+
+// The arguments after the program's name, in UTF-8: on Windows read again from the command line
+// in UTF-16, as the C library's argv has them in the code page, any letter it lacks lost.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// A path from UTF-8 text (a command line's, a message's): on Windows not read in the code page,
+// as std::filesystem::path reads narrow text there. path::string() gives UTF-8 back.
+std::filesystem::path PathFromUtf8(std::string_view text);
 
 }  // namespace velquint

@@ -5,6 +5,8 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -13,13 +15,17 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <streambuf>
 
 #include "frontends/common/child_process.h"
 #include "frontends/common/platform.h"
 #include "frontends/common/standard_descriptors.h"
 #include "frontends/common/stop_signals.h"
+#include "frontends/common/utf16_text.h"
 
 namespace velquint {
 namespace {
@@ -247,7 +253,76 @@ STARTUPINFOEXW StartupInfo(const std::vector<HANDLE>& handles, std::vector<std::
   return startup;
 }
 
+std::string Utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+  narrow.pop_back();  // the terminating zero
+  return narrow;
+}
+
+// Standard output or error when it is a console: the UTF-8 written is handed to the console as
+// UTF-16, which shows every letter whatever its code page. Unbuffered, as the C library's
+// standard error is, so that its lines and the C library's keep their order.
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<std::size_t>(n));
+    const std::u16string text = TakeUtf16(pending_);
+    for (std::size_t done = 0; done < text.size();) {
+      DWORD written = 0;
+      if (WriteConsoleW(console_, text.data() + done, static_cast<DWORD>(text.size() - done),
+                        &written, nullptr) == 0 ||
+          written == 0) {
+        return 0;
+      }
+      done += written;
+    }
+    return n;
+  }
+
+ private:
+  HANDLE console_;
+  std::string pending_;  // a letter cut short, until its rest comes
+};
+
+// std::cout and std::cerr on a console write through a ConsoleBuffer for the program's life.
+void WriteStreamsInUnicode() {
+  static std::array<std::optional<ConsoleBuffer>, 2> buffers;
+  const std::array<std::pair<DWORD, std::ostream*>, 2> streams = {
+      {{STD_OUTPUT_HANDLE, &std::cout}, {STD_ERROR_HANDLE, &std::cerr}}};
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const HANDLE handle = GetStdHandle(streams[i].first);
+    if (buffers[i] || !IsConsole(handle)) continue;
+    streams[i].second->flush();
+    streams[i].second->rdbuf(&buffers[i].emplace(handle));
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return {argv + std::min(argc, 1), argv + argc};
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::filesystem::path PathFromUtf8(std::string_view text) {
+  return std::filesystem::path(Wide(std::string(text)));
+}
 
 std::FILE* CreateFileForUpdate(const std::filesystem::path& path, bool mustBeNew) {
   if (!mustBeNew) return _wfopen(path.c_str(), L"w+bN");  // N: not inherited
@@ -367,7 +442,7 @@ int MakeLockedFile(const std::string& stem, std::filesystem::path& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string unique(kUniqueNameChars, 'x');
     for (char& c : unique) c = kChars[pick(random)];
-    const std::filesystem::path name = stem + unique;
+    const std::filesystem::path name = PathFromUtf8(stem + unique);  // the stem is UTF-8
     const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -522,6 +597,7 @@ void OpenClosedStandardDescriptors() {
     // The bytes as they are: a line ends in \n here as it does on Linux.
     _setmode(fd, _O_BINARY);
   }
+  WriteStreamsInUnicode();
   // The console takes the terminal's escapes the progress line uses (Windows 10 and later).
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (DWORD mode = 0; GetConsoleMode(err, &mode) != 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/demo_main.h"
+#include "frontends/common/platform.h"
 #include "frontends/common/song_folders.h"
 #include "frontends/common/standard_descriptors.h"
 #include "frontends/common/stop_signals.h"
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   velquint::AttachToParentConsole();
   velquint::OpenClosedStandardDescriptors();
   velquint::RunRendererProbeIfAsked();
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = velquint::CommandLineArguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const auto parsed = velquint::ParseVelquintOptions(args, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   // Not an exit code, so the options: nothing here can throw out of main.
