@@ -164,6 +164,19 @@ TEST(PlatformFiles, FindsAProgramBesideThisOneOnWindowsThenOnThePath) {
   SetVariable("PATH", restoredPath);
 }
 
+// Screenshots go into the user's pictures folder: on Windows the Pictures known folder, which
+// exists for every user; elsewhere the system has no such call.
+TEST(PlatformFiles, ThePicturesFolderIsTheSystemsKnownOneOnWindows) {
+  const std::filesystem::path pictures = KnownPicturesFolder();
+#if defined(_WIN32)
+  EXPECT_TRUE(pictures.is_absolute()) << pictures;
+  EXPECT_EQ(pictures.filename(), "Pictures") << pictures;
+  EXPECT_TRUE(std::filesystem::is_directory(pictures)) << pictures;
+#else
+  EXPECT_EQ(pictures, std::filesystem::path());
+#endif
+}
+
 // The song is looked for here, then beside the program; on Linux then in the installed song's
 // folder, which a Windows user has no use for (nor should the message naming the folders say it).
 TEST(PlatformFiles, TheSongIsLookedForHereThenBesideTheProgram) {

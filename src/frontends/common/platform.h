@@ -91,6 +91,10 @@ std::filesystem::path ExecutablePath();
 // This process's number, as the system names it.
 int ProcessId();
 
+// The user's pictures folder as the system names it (Windows' Pictures known folder); empty
+// where the system has no such call (the desktop's user-dirs file says it there).
+std::filesystem::path KnownPicturesFolder();
+
 // The arguments after the program's name, in UTF-8: on Windows read again from the command line
 // in UTF-16, as the C library's argv has them in the code page, any letter it lacks lost.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);

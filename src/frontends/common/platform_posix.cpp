@@ -169,6 +169,10 @@ int ProcessId() {
 
 void AttachToParentConsole() {}
 
+std::filesystem::path KnownPicturesFolder() {
+  return {};
+}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return {argv + std::min(argc, 1), argv + argc};
 }

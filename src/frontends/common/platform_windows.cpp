@@ -5,8 +5,10 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <knownfolders.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <array>
@@ -309,6 +311,14 @@ void WriteStreamsInUnicode() {
 }
 
 }  // namespace
+
+std::filesystem::path KnownPicturesFolder() {
+  wchar_t* folder = nullptr;
+  std::filesystem::path pictures;
+  if (SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &folder) == S_OK) pictures = folder;
+  CoTaskMemFree(folder);
+  return pictures;
+}
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   int count = 0;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "frontends/common/platform.h"
+
 namespace velquint {
 namespace {
 
@@ -32,6 +34,7 @@ std::filesystem::path FolderOfValue(std::string_view value, const std::filesyste
 }  // namespace
 
 std::filesystem::path PicturesFolder(const char* home, const char* configHome) {
+  if (const std::filesystem::path known = KnownPicturesFolder(); IsFolder(known)) return known;
   const std::filesystem::path homeFolder = home != nullptr ? home : "";
   const std::filesystem::path config =
       configHome != nullptr && *configHome != 0
