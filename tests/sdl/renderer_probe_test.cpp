@@ -5,7 +5,7 @@
 namespace velquint {
 namespace {
 
-TEST(RendererProbe, SoftwareRasterizersAreKnownByTheRendererAndItsOpenGlName) {
+TEST(RendererProbe, SoftwareRasterizersAreKnownByTheRendererAndItsDevice) {
   struct Case {
     const char* renderer;
     const char* gl;
@@ -23,6 +23,15 @@ TEST(RendererProbe, SoftwareRasterizersAreKnownByTheRendererAndItsOpenGlName) {
       {"opengl", "virgl", false},
       {"opengl", "", false},
       {"direct3d11", "", false},
+      {"direct3d", "1414:008c Microsoft Basic Render Driver", true},
+      {"direct3d11", "1414:008c Microsoft Basic Render Driver", true},
+      {"direct3d", "1414:008d Microsoft Hyper-V Video", false},
+      {"direct3d", "10de:2484 NVIDIA GeForce RTX 3070", false},
+      {"direct3d", "8086:3e92 Intel(R) UHD Graphics 630", false},
+      {"direct3d", "10de:06cd NVIDIA GeForce GTX 470; OpenGL: llvmpipe (LLVM 15.0.6, 256 bits)",
+       true},
+      {"direct3d", "10de:2484 NVIDIA GeForce RTX 3070; OpenGL: NVIDIA GeForce RTX 3070/PCIe/SSE2",
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsSoftwareRasterizer(c.renderer, c.gl), c.software) << c.renderer << ": " << c.gl;

@@ -8,6 +8,13 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(_WIN32)
+#include <d3d11.h>
+#include <d3d9.h>
+#include <dxgi.h>
+#include <windows.h>
+#endif
+
 #include "frontends/common/child_process.h"
 #include "frontends/common/platform.h"
 
@@ -18,17 +25,8 @@ constexpr char kProbeVariable[] = "VELQUINT_RENDERER_PROBE";
 constexpr auto kProbeTimeLimit = std::chrono::seconds(5);
 constexpr auto kReadStep = std::chrono::milliseconds(2);
 constexpr std::string_view kSoftwareRasterizers[] = {"llvmpipe", "softpipe", "swrast"};
-
-}  // namespace
-
-bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view glRenderer) {
-  if (rendererName == "software") return true;
-  std::string lower(glRenderer);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return std::any_of(std::begin(kSoftwareRasterizers), std::end(kSoftwareRasterizers),
-                     [&](std::string_view name) { return lower.find(name) != std::string::npos; });
-}
+// Direct3D's adapter names of Microsoft's software rasterizer (WARP), by vendor and device.
+constexpr std::string_view kSoftwareAdapter = "1414:008c ";
 
 std::string GlRendererName() {
   if (!SDL_GL_GetCurrentContext()) return {};
@@ -39,6 +37,66 @@ std::string GlRendererName() {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+#if defined(_WIN32)
+std::string AdapterName(unsigned vendor, unsigned device, const std::string& description) {
+  char ids[16];
+  std::snprintf(ids, sizeof ids, "%04x:%04x ", vendor & 0xFFFF, device & 0xFFFF);
+  return ids + description;
+}
+
+std::string Direct3dAdapterName(SDL_Renderer* renderer) {
+  std::string name;
+  if (IDirect3DDevice9* device = SDL_RenderGetD3D9Device(renderer)) {
+    IDirect3D9* d3d = nullptr;
+    D3DDEVICE_CREATION_PARAMETERS made{};
+    D3DADAPTER_IDENTIFIER9 id{};
+    if (SUCCEEDED(device->GetDirect3D(&d3d)) && SUCCEEDED(device->GetCreationParameters(&made)) &&
+        SUCCEEDED(d3d->GetAdapterIdentifier(made.AdapterOrdinal, 0, &id))) {
+      name = AdapterName(id.VendorId, id.DeviceId, id.Description);
+    }
+    if (d3d) d3d->Release();
+    device->Release();
+  } else if (ID3D11Device* device11 = SDL_RenderGetD3D11Device(renderer)) {
+    IDXGIDevice* dxgi = nullptr;
+    IDXGIAdapter* adapter = nullptr;
+    DXGI_ADAPTER_DESC desc{};
+    if (SUCCEEDED(
+            device11->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgi))) &&
+        SUCCEEDED(dxgi->GetAdapter(&adapter)) && SUCCEEDED(adapter->GetDesc(&desc))) {
+      char description[sizeof desc.Description];
+      WideCharToMultiByte(CP_UTF8, 0, desc.Description, -1, description, sizeof description,
+                          nullptr, nullptr);
+      name = AdapterName(desc.VendorId, desc.DeviceId, description);
+    }
+    if (adapter) adapter->Release();
+    if (dxgi) dxgi->Release();
+    device11->Release();
+  }
+  return name;
+}
+#endif
+
+}  // namespace
+
+bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view device) {
+  if (rendererName == "software") return true;
+  if (device.starts_with(kSoftwareAdapter)) return true;
+  std::string lower(device);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::any_of(std::begin(kSoftwareRasterizers), std::end(kSoftwareRasterizers),
+                     [&](std::string_view name) { return lower.find(name) != std::string::npos; });
+}
+
+std::string RendererDeviceName(SDL_Renderer* renderer) {
+#if defined(_WIN32)
+  if (std::string adapter = Direct3dAdapterName(renderer); !adapter.empty()) return adapter;
+#else
+  (void)renderer;
+#endif
+  return GlRendererName();
+}
+
 void RunRendererProbeIfAsked() {
   if (!std::getenv(kProbeVariable)) return;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -47,7 +105,14 @@ void RunRendererProbeIfAsked() {
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, kWindowRendererFlags) : nullptr;
   SDL_RendererInfo info{};
   if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) std::_Exit(1);
-  std::printf("%s\n%s\n", info.name, GlRendererName().c_str());
+  std::string device = RendererDeviceName(renderer);
+#if defined(_WIN32)
+  // Wine draws Direct3D with the host's OpenGL and names a card of its own choosing: what OpenGL
+  // names in a window of its own tells there whether a software rasterizer draws.
+  SDL_Window* glWindow = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (glWindow && SDL_GL_CreateContext(glWindow)) device += "; OpenGL: " + GlRendererName();
+#endif
+  std::printf("%s\n%s\n", info.name, device.c_str());
   std::fflush(stdout);
   // The driver's own clean-up is of no use to a process that ends here.
   std::_Exit(0);

@@ -12,17 +12,20 @@
 namespace velquint {
 
 struct RendererNames {
-  std::string renderer;  // SDL's name: "opengl", "opengles2", "software", ...
-  std::string gl;        // OpenGL's renderer string; empty for others
+  std::string renderer;  // SDL's name: "opengl", "opengles2", "direct3d", "software", ...
+  std::string device;    // RendererDeviceName's
 };
 
-// Whether a renderer draws on the CPU: SDL's "software" one, or OpenGL whose renderer string
-// names Mesa's llvmpipe, softpipe or swrast (every VM, remote desktop and GPU-less machine).
-bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view glRenderer);
+// Whether a renderer draws on the CPU: SDL's "software" one, OpenGL whose renderer string names
+// Mesa's llvmpipe, softpipe or swrast (every VM, remote desktop and GPU-less machine), or
+// Direct3D on Microsoft's software adapter (WARP, the "Basic Render Driver": vendor 1414,
+// device 008c) or, under wine, with OpenGL on one of Mesa's (ProbeRenderer's device says both).
+bool IsSoftwareRasterizer(std::string_view rendererName, std::string_view device);
 
-// The current OpenGL context's renderer string (a renderer made with OpenGL leaves its context
-// current); empty without one.
-std::string GlRendererName();
+// What `renderer` draws with: OpenGL's renderer string (a renderer made with OpenGL leaves its
+// context current), or Direct3D's adapter as "VVVV:DDDD description" (its vendor and device ids
+// in hexadecimal); empty for others.
+std::string RendererDeviceName(SDL_Renderer* renderer);
 
 // The flags the window asks its renderer with.
 inline constexpr Uint32 kWindowRendererFlags =

@@ -133,14 +133,14 @@ std::unique_ptr<Presenter> SdlWindow::ChooseScaling() {
   if (scaling.empty()) {
     // Asked of a child first, so that a software rasterizer is never loaded here.
     const auto names = ProbeRenderer();
-    onCpu = names && IsSoftwareRasterizer(names->renderer, names->gl);
+    onCpu = names && IsSoftwareRasterizer(names->renderer, names->device);
   }
   SdlRendererHandle renderer;
   if (!onCpu) renderer.reset(SDL_CreateRenderer(window_.get(), -1, kWindowRendererFlags));
   if (renderer && scaling.empty()) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer.get(), &info);
-    if (IsSoftwareRasterizer(info.name, GlRendererName())) renderer.reset();
+    if (IsSoftwareRasterizer(info.name, RendererDeviceName(renderer.get()))) renderer.reset();
   }
   if (!renderer) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
