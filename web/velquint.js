@@ -79,6 +79,7 @@ function startVelquint() {
     state: 'loading',  // loading, starting (the sound is made ready), start, running, ended
     held: null,  // while held: 'pause' (a key or the control) or 'hidden' (the page is not seen)
     runs: 0,  // the demo's runs started in this page
+    keysGiven: 0,  // the keys handed to the demo
     options,
     exitCode: null,
     startedAt: null,  // performance.now() when the demo's time began
@@ -360,8 +361,12 @@ function startVelquint() {
     pauseButton.setAttribute('aria-pressed', String(velquint.held === 'pause'));
   }
 
-  // Keys: queued here, taken by the demo when it looks.
+  // Keys: queued here, taken by the demo when it looks; counted, for the tests.
   const keys = [];
+  function giveKey(name, ctrl) {
+    keys.push({ name, ctrl });
+    velquint.keysGiven += 1;
+  }
   let startKey = null;  // the key that started the demo is not the demo's, nor are its repeats
   const plain = (e) => !e.ctrlKey && !e.altKey && !e.metaKey;
   const pageKeys = {
@@ -511,7 +516,7 @@ function startVelquint() {
   }
   // What the end control and a click give the demo: a key, which ends the rain.
   function endRain() {
-    if (velquint.state === 'running' && !velquint.held) keys.push({ name: kClickKey, ctrl: false });
+    if (velquint.state === 'running' && !velquint.held) giveKey(kClickKey, false);
   }
 
   window.addEventListener('keydown', (e) => {
@@ -562,7 +567,7 @@ function startVelquint() {
     }
     if (velquint.state !== 'running') return;
     e.preventDefault();
-    keys.push({ name: e.key, ctrl: e.ctrlKey });
+    giveKey(e.key, e.ctrlKey);
   });
   window.addEventListener('keyup', (e) => {
     if (e.code === startKey) startKey = null;
@@ -684,7 +689,7 @@ function startVelquint() {
       wakeUp();
     }
   });
-  velquint.key = (name, ctrl = false) => keys.push({ name, ctrl });
+  velquint.key = (name, ctrl = false) => giveKey(name, ctrl);
   // The demo's own time: since its start, less the time the page was held and the sound's lag.
   velquint.demoMs = () => unfollowedMs() - soundLagMs;
   // The picture as RGB, three bytes a pixel, rows from the top.

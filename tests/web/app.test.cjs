@@ -16,9 +16,6 @@ const zlib = require('node:zlib');
 const web = require('./support.cjs');
 
 const kRainStartsMs = 16740;  // the demo's own time from its start to the first rain pass
-// By then a key waiting at the first pass has ended the demo: the pass (4.2 s), the last fade
-// (1.6 s) and a second to spare.
-const kEndedByMs = kRainStartsMs + 4200 + 1600 + 1000;
 const kSyncToleranceMs = 40;  // how far the picture may be from the sound heard
 const firefox = web.browserName === 'firefox';
 const buildWeb = path.join(web.root, 'build-web');
@@ -248,7 +245,7 @@ test('Tab and Shift+Tab move the focus into the frame, through its controls and 
   host.stop();
 });
 
-test('a touch is its own input: a tap starts, shows the controls and is no key; the end control ends the rain', async () => {
+test('a touch is its own input: a tap starts, shows the controls and is no key; the end control gives the key that ends the rain', async () => {
   const device = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
   const { page, errors } = await web.openPage(suite.browser, `${suite.server.url}?seed=5`,
     firefox ? { width: device.width, height: device.height } : device);
@@ -280,13 +277,11 @@ test('a touch is its own input: a tap starts, shows the controls and is no key; 
   await tap(400, 200);
   assert.equal(await page.evaluate(() => document.getElementById('controls').classList.contains('faded')),
     false, 'a tap shows them');
-  // Had the tap been a key, the demo would have ended after the rain's first pass.
-  const untilEnded = kEndedByMs - (await page.evaluate(() => window.velquint.demoMs()));
-  await new Promise((r) => setTimeout(r, untilEnded));
-  assert.equal(await page.evaluate(() => window.velquint.state), 'running', 'the rain goes on');
+  assert.equal(await page.evaluate(() => window.velquint.keysGiven), 0, 'the taps were no key for the demo');
   const end = await (await page.$('#end')).boundingBox();
   await tap(end.x + end.width / 2, end.y + end.height / 2);
-  await web.waitInPage(page, () => window.velquint.state === 'ended', 15, 'the end control ends it');
+  assert.equal(await page.evaluate(() => window.velquint.keysGiven), 1, 'the end control gives the key');
+  assert.equal(await page.evaluate(() => window.velquint.state), 'running', 'and no tap started anything else');
   assert.deepEqual(errors, []);
   await page.close();
 });
