@@ -1,5 +1,6 @@
 // The page's goals, measured in headless Chromium (bench/web_page.sh runs it):
-//   1. the transfer size of everything the page loads, each file gzip-compressed (-9);
+//   1. the transfer size of everything the page loads, each file as the page's server sends it
+//      (precompressed: brotli, and gzip beside it);
 //   2. the start: from the start gesture to the first title card's first light, against the
 //      demo's own time for it (velquint-capture's first lit frame);
 //   3. the CPU that Chromium's processes use over 10 s of the rain scene.
@@ -7,7 +8,6 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const web = require('../tests/web/support.cjs');
 
 const kRainStartsS = 17.5;
@@ -59,18 +59,22 @@ function firstLitCaptureMs() {
   const browser = await web.launchBrowser(extraArgs);
   try {
     const { page } = await web.openPage(browser, `${server.url}?seed=5`);
-    await web.waitInPage(page, () => window.velquint && window.velquint.source.width > 0, 30, 'the start screen');
-    // Everything in build-web/ but its build folder is what the page loads.
+    await web.startScreen(page);
+    // What the page loads: the files build-web/files.json lists, itself and the service worker,
+    // each as the server sends it to a browser that takes brotli (FILE.br where there is one).
     const site = path.join(web.root, 'build-web');
+    const files = [...Object.keys(JSON.parse(fs.readFileSync(path.join(site, 'files.json'))).files),
+      'files.json', 'sw.js'];
     let total = 0;
-    const files = fs.readdirSync(site).filter((name) => !name.startsWith('.'));
+    let totalGzip = 0;
     for (const name of files) {
-      const body = fs.readFileSync(path.join(site, name));
-      const gz = zlib.gzipSync(body, { level: 9 }).length;
-      total += gz;
-      console.log(`transfer: ${name}: ${body.length} bytes, ${gz} gzip-compressed`);
+      const file = path.join(site, name);
+      const size = (suffix) => (fs.existsSync(file + suffix) ? fs.statSync(file + suffix) : fs.statSync(file)).size;
+      total += size('.br');
+      totalGzip += size('.gz');
+      console.log(`transfer: ${name}: ${fs.statSync(file).size} bytes, ${size('.br')} as sent with brotli, ${size('.gz')} with gzip`);
     }
-    console.log(`transfer: all ${files.length} files: ${(total / 1024).toFixed(1)} KB gzip-compressed (goal: at most 500 KB)`);
+    console.log(`transfer: all ${files.length} files: ${(total / 1024).toFixed(1)} KB with brotli, ${(totalGzip / 1024).toFixed(1)} KB with gzip (goal: at most 500 KB)`);
 
     await page.keyboard.press('KeyS');
     await web.waitInPage(page, () => window.velquint.firstLitAt !== null, 30, 'the first title card');
