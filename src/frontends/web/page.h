@@ -24,8 +24,9 @@ inline constexpr int kPageFrameHz = 60;
 // How often keys are looked at while no frame is due.
 inline constexpr PcTime kPageInputPollInterval = Milliseconds(10);
 
-// The page's clock: performance.now(), from `startMs` on, less the time the page was held (the
-// Pause key, a hidden tab), during which it stands still. With `display`, a wait that ends before
+// The page's clock: performance.now(), from `startMs` on, less the time the page was held (Pause
+// or P, a page not seen), during which it stands still, and less the sound's lag behind it (the
+// page follows the sound as it is heard: web/velquint.js). With `display`, a wait that ends before
 // its next frame takes no time: the rain passes due before a frame run together and the page
 // sleeps once a frame, until the frame is due, which then shows every pass due before it.
 class PageClock final : public Clock {
