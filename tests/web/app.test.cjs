@@ -68,6 +68,38 @@ test('the server sends each file precompressed where the browser takes it, typed
   assert.equal(gz.readUInt32LE(4), 0, 'no time');
 });
 
+test('a tap while loading starts the demo when it can be seen, and the loading screen says how far it is', async () => {
+  // A new visitor's, the suite's first page: no offline copy yet to load from.
+  const { page, errors } = await web.openPage(suite.browser, 'about:blank', { width: 800, height: 600 });
+  await page.setRequestInterception(true);
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  page.on('request', async (request) => {
+    if (request.url().endsWith('velquint-core.data')) await held;
+    request.continue();
+  });
+  await page.goto(`${suite.server.url}?seed=5`);
+  await web.waitInPage(page, () => /^loading \d+% \(\d+ of \d+ KB\)$/.test(
+    document.getElementById('loading-text').textContent) &&
+    document.getElementById('loading-bar').value > 0, 10, 'the loading screen');
+  assert.equal(await page.evaluate(() => window.velquint.state), 'loading');
+  await page.mouse.click(300, 300);
+  await page.keyboard.press('KeyX');
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(await page.evaluate(() => window.velquint.startedAt), null, 'no clock before the picture');
+  release();
+  await web.waitInPage(page, () => window.velquint.state === 'running', 15, 'the start once loaded');
+  const times = await page.evaluate(() => ({
+    startScreen: window.velquint.firstPictureAt['720x400'], started: window.velquint.startedAt,
+    loadingHidden: document.getElementById('loading').hidden,
+  }));
+  assert.ok(times.started >= times.startScreen, JSON.stringify(times));
+  assert.equal(times.loadingHidden, true);
+  await page.setRequestInterception(false);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the manifest names the page and its icons, and Chromium finds it installable', async () => {
   const { page, errors } = await web.openPage(suite.browser, suite.server.url);
   await startScreen(page);
@@ -284,41 +316,6 @@ test('a touch is its own input: a tap starts, shows the controls and is no key; 
   assert.equal(await page.evaluate(() => window.velquint.state), 'running', 'and no tap started anything else');
   assert.deepEqual(errors, []);
   await page.close();
-});
-
-test('a tap while loading starts the demo when it can be seen, and the loading screen says how far it is', async () => {
-  // A new visitor's: no offline copy yet.
-  const context = await suite.browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.setViewport({ width: 800, height: 600 });
-  await page.setRequestInterception(true);
-  let release;
-  const held = new Promise((resolve) => { release = resolve; });
-  page.on('request', async (request) => {
-    if (request.url().endsWith('velquint-core.data')) await held;
-    request.continue();
-  });
-  await page.goto(`${suite.server.url}?seed=5`);
-  await web.waitInPage(page, () => /^loading \d+% \(\d+ of \d+ KB\)$/.test(
-    document.getElementById('loading-text').textContent) &&
-    document.getElementById('loading-bar').value > 0, 10, 'the loading screen');
-  assert.equal(await page.evaluate(() => window.velquint.state), 'loading');
-  await page.mouse.click(300, 300);
-  await page.keyboard.press('KeyX');
-  await new Promise((r) => setTimeout(r, 500));
-  assert.equal(await page.evaluate(() => window.velquint.startedAt), null, 'no clock before the picture');
-  release();
-  await web.waitInPage(page, () => window.velquint.state === 'running', 15, 'the start once loaded');
-  const times = await page.evaluate(() => ({
-    startScreen: window.velquint.firstPictureAt['720x400'], started: window.velquint.startedAt,
-    loadingHidden: document.getElementById('loading').hidden,
-  }));
-  assert.ok(times.started >= times.startScreen, JSON.stringify(times));
-  assert.equal(times.loadingHidden, true);
-  assert.deepEqual(errors, []);
-  await context.close();
 });
 
 test('before the start a vertical swipe over the frame scrolls the host page, and starts nothing', async () => {
