@@ -76,7 +76,8 @@ test('a tap while loading starts the demo when it can be seen, and the loading s
   const held = new Promise((resolve) => { release = resolve; });
   page.on('request', async (request) => {
     if (request.url().endsWith('velquint-core.data')) await held;
-    request.continue();
+    // A request the browser makes late (the manifest's icons) may find the page closed.
+    request.continue().catch(() => {});
   });
   await page.goto(`${suite.server.url}?seed=5`);
   await web.waitInPage(page, () => /^loading \d+% \(\d+ of \d+ KB\)$/.test(
