@@ -27,8 +27,13 @@ set(ZLIB_LIBRARY /usr/x86_64-w64-mingw32/lib/libz.a CACHE FILEPATH "static zlib"
 set(ZLIB_INCLUDE_DIR /usr/x86_64-w64-mingw32/include CACHE PATH "zlib headers")
 
 # By their full paths: tests run the programs with PATH emptied. Wine keeps its prefix in the
-# build folder, nothing under the home folder, and says nothing of its own.
+# build folder (or the VELQUINT_WINE_PREFIX given, which builds may share: a prefix is some
+# 700 MB), nothing under the home folder, and says nothing of its own.
 find_program(VELQUINT_WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
 find_program(VELQUINT_ENV env REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VELQUINT_ENV};WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELQUINT_WINE_PREFIX)
+if(NOT VELQUINT_WINE_PREFIX)
+  set(VELQUINT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VELQUINT_ENV};WINEPREFIX=${VELQUINT_WINE_PREFIX};WINEDEBUG=-all
   ${VELQUINT_WINE64})

@@ -354,7 +354,8 @@ check_installer() {
 case ${1:-} in
   build) build build ;;
   package)
-    build package -DVELQUINT_TESTS=OFF
+    # The tools that make the song and the icon run under wine in the test build's prefix.
+    build package -DVELQUINT_TESTS=OFF -DVELQUINT_WINE_PREFIX="$build/wine"
     package "$out/package"
     ;;
   test)
