@@ -57,6 +57,8 @@ TEST(CaptureFaults, AFullDiskStopsTheRunWithOneMessageAndCode3) {
       {"--key-at 20000",                                      "out/frames/"},
       {"--frames raw --stop-at 20000",                        "out/frames/"},
       {"--frames none --trace --key-after-passes 500000",     "out/trace.txt"},
+      // Frames and the trace on one disk: whichever the disk fills in.
+      {"--trace --key-at 20000",                              "out/"},
       {"--frames none --wav --stop-at 30000",                 "out/music.wav"},
       {"--frames none --wav --key-at 30000",                  "out/music.wav"},
       {"--frames none --video disk/v.mkv --lossless --key-at 20000", "v.mkv"},
@@ -76,6 +78,10 @@ TEST(CaptureFaults, AFullDiskStopsTheRunWithOneMessageAndCode3) {
     EXPECT_EQ(r.exitCode, 3) << r.err;
     // The run stopped at the failure: the demo never reached its credits.
     EXPECT_EQ(r.out.find("Coded By Dorvalin"), std::string::npos) << r.out;
+    if (!c.traceOffTheDisk && c.args.find("--trace") != std::string::npos) {
+      // Its lines written through as they come, not lost in a buffer when the disk fills.
+      EXPECT_TRUE(ReadFile(out / "trace.txt").starts_with("0.000 mode 13\n"));
+    }
     if (c.traceOffTheDisk) {
       const auto trace = testing::TraceEvents(out / "trace.txt");
       ASSERT_FALSE(trace.empty());
@@ -168,6 +174,39 @@ TEST(CaptureFaults, StopSignalsFinishTheFilesAndEndWithTheShellsCodes) {
       EXPECT_EQ(probe.exitCode, 0) << probe.err;
       EXPECT_GT(std::atof(probe.out.c_str()), 16.0) << "the video up to the signal";
     }
+  }
+}
+
+// An ffmpeg that hangs or is stopped (kill -STOP), in either pass, never holds the run: a stop
+// signal ends it within moments, with its own code, no half video, the other files finished and
+// the folder free. (ffmpeg's own deadline, a minute without progress, is the child process's.)
+TEST(CaptureFaults, AHungFfmpegNeverKeepsAStopSignalFromEndingTheRun) {
+  struct Case {
+    const char* mode;  // the stand-in ffmpeg's, which makes PASS-started when it hangs
+    const char* pass;
+  };
+  const Case cases[] = {
+      {"hang-encoding", "encoding"},
+      {"hang-tagging", "tagging"},
+      {"stop-tagging", "tagging"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ScratchFolder folder;
+    const ProcessResult r = RunIn(
+        folder.path(),
+        std::string("PATH='") + VELQUINT_FAKE_FFMPEG_DIR +
+            "':\"$PATH\" VELQUINT_FAKE_FFMPEG=" + c.mode + " " + kCapture +
+            " --out out --quiet --trace --wav --stop-at 2000 --video v.mp4 & pid=$!; until [ -e " +
+            c.pass + "-started ]; do sleep 0.05; done; kill -TERM $pid; wait $pid",
+        std::chrono::seconds(120));
+    EXPECT_EQ(r.exitCode, 143) << r.err;
+    EXPECT_EQ(r.err, "velquint-capture: stopped before ffmpeg had finished v.mp4: no video made\n");
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("v.mp4")) << entry.path();
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "out" / ".velquint-capture.lock"));
+    ExpectConsistentCapture(folder.path() / "out", 143);
   }
 }
 

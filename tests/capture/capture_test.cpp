@@ -290,7 +290,7 @@ TEST(Capture, HoldKeepsTheLastScreenAfterTheDemosExit) {
     EXPECT_EQ(pictures.size(), 2u) << "the cursor blinks";
   }
   // A stop signal ends the hold at the next frame, the files finished, the trace saying how long
-  // it held.
+  // it held and that the run ended by the signal.
   ScratchFolder folder;
   const ProcessResult r = RunIn(
       folder.path(), kCapture +
@@ -300,12 +300,12 @@ TEST(Capture, HoldKeepsTheLastScreenAfterTheDemosExit) {
   EXPECT_EQ(r.exitCode, 143) << r.err;
   const auto trace = testing::TraceEvents(folder.path() / "out" / "trace.txt");
   ASSERT_GE(trace.size(), 2u);
-  EXPECT_EQ(trace[trace.size() - 2], "21160.000 exit 0");
+  EXPECT_EQ(trace[trace.size() - 2], "21160.000 exit 143");
   std::smatch m;
   ASSERT_TRUE(std::regex_match(trace.back(), m, std::regex(R"(([0-9.]+) hold (\d+))")))
       << trace.back();
   EXPECT_LT(std::stoi(m[2]), 600000);
-  const std::size_t frames = testing::ExpectConsistentCapture(folder.path() / "out", 0);
+  const std::size_t frames = testing::ExpectConsistentCapture(folder.path() / "out", 143);
   EXPECT_NEAR(std::stod(m[1]), 1000.0 * static_cast<double>(frames) / 70, 1.0)
       << "the hold ends where the frames do";
 }

@@ -110,12 +110,15 @@ struct FakeVideo {
 
 FakeVideo ReadFakeVideo(const fs::path& path) {
   const std::string file = ReadWhole(path);
-  const std::size_t headerEnd = file.find('\n');
+  // After the container's start (an MP4 file's first box here).
+  const std::size_t headerStart = file.find("video ");
+  const std::size_t headerEnd = file.find('\n', headerStart);
   std::size_t videoBytes = 0;
   std::size_t audioBytes = 0;
   FakeVideo given;
-  if (headerEnd == std::string::npos ||
-      std::sscanf(file.c_str(), "video %zu audio %zu", &videoBytes, &audioBytes) != 2 ||
+  if (file.substr(4, 4) != "ftyp" || headerEnd == std::string::npos ||
+      std::sscanf(file.c_str() + headerStart, "video %zu audio %zu", &videoBytes, &audioBytes) !=
+          2 ||
       file.size() < headerEnd + 1 + videoBytes + audioBytes) {
     ADD_FAILURE() << path << " starts " << file.substr(0, 80);
     return given;
@@ -202,22 +205,64 @@ TEST(VideoEncoder, TheHoldsSilenceFollowsTheMusicToTheLastPicturesEnd) {
 
 // Whenever ffmpeg fails, the run's exit code is 3, not the demo's: ffmpeg failing at once, a few
 // frames in, or only once it has read everything.
+// An ffmpeg that says it made the file and made none is one that failed too.
 TEST(VideoEncoder, AFailingFfmpegIsAFailureAndLeavesNoFile) {
-  for (const char* mode : {"fail-at-once", "fail-partway", "fail-at-end"}) {
-    SCOPED_TRACE(mode);
+  constexpr char kFailed[] =
+      "ffmpeg: cannot encode today\n"
+      "velquint-capture: cannot write v.mp4: ffmpeg failed, as it says above\n";
+  struct Case {
+    const char* mode;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"fail-at-once", kFailed},
+      {"fail-partway", kFailed},
+      {"fail-at-end", kFailed},
+      {"write-nothing", "velquint-capture: cannot write v.mp4: ffmpeg made no MP4 file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
     ScratchFolder folder;
     CurrentFolder here(folder.path());
-    TestEnvironment environment(FakeOnPath(), mode);
+    TestEnvironment environment(FakeOnPath(), c.mode);
     const CaptureRun run =
         RunCapture({"--out", "out", "--quiet", "--stop-at", "5000", "--video", "v.mp4"});
     EXPECT_EQ(run.code, 3);
-    EXPECT_EQ(run.err,
-              "ffmpeg: cannot encode today\n"
-              "velquint-capture: cannot write v.mp4: ffmpeg failed, as it says above\n");
+    EXPECT_EQ(run.err, c.err);
     for (const auto& entry : fs::directory_iterator(".")) {
       EXPECT_EQ(entry.path().filename().string().find("v.mp4"), std::string::npos)
           << entry.path() << " is left";
     }
+  }
+}
+
+// A file that appears at the video's name during the run is never replaced without --force: the
+// finished video is left where it was made, and the run says where; with --force it is replaced.
+TEST(VideoEncoder, TheVideoNeverReplacesAFileThatAppearedDuringTheRun) {
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "without --force");
+    ScratchFolder folder;
+    CurrentFolder here(folder.path());
+    TestEnvironment environment(FakeOnPath(), "name-taken");
+    std::vector<std::string> args = {"--out", "out",     "--quiet", "--stop-at",
+                                     "500",   "--video", "v.mp4"};
+    if (force) args.emplace_back("--force");
+    const CaptureRun run = RunCapture(args);
+    const std::string named = ReadWhole("v.mp4");
+    if (force) {
+      EXPECT_EQ(run.code, 124) << run.err;
+      EXPECT_EQ(named.substr(4, 4), "ftyp");
+      continue;
+    }
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(named, "someone else's");
+    const std::string said =
+        "velquint-capture: cannot write v.mp4: a file of that name appeared during the run; the "
+        "video is left as ";
+    ASSERT_TRUE(run.err.starts_with(said)) << run.err;
+    const std::string left = run.err.substr(said.size(), run.err.size() - said.size() - 1);
+    EXPECT_TRUE(left.starts_with("v.mp4.partial-")) << left;
+    EXPECT_EQ(ReadWhole(left).substr(4, 4), "ftyp") << "the video, whole";
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -101,6 +102,42 @@ TEST(PlatformFiles, ReadsWhatAPipeHoldsThenItsEnd) {
   EXPECT_TRUE(ReadWouldNotWait(readEnd)) << "the end is there to read";
   EXPECT_EQ(ReadSome(readEnd, buffer), 0);
   CloseDescriptor(readEnd);
+}
+
+// A name taken is never replaced, even when it was taken a moment before.
+TEST(PlatformFiles, ARenameWithoutReplacingTakesOnlyAFreeName) {
+  struct Case {
+    const char* what;
+    bool taken;
+  };
+  for (const Case c : {Case{"a free name", false}, Case{"a name taken", true}}) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchFolder folder(testing::ScratchFolder::Song::kNone);
+    const auto from = folder.path() / "finished.bin";
+    const auto to = folder.path() / "named.bin";
+    std::FILE* file = CreateFileForUpdate(from);
+    ASSERT_NE(file, nullptr);
+    std::fputs("finished", file);
+    std::fclose(file);
+    if (c.taken) {
+      file = CreateFileForUpdate(to);
+      ASSERT_NE(file, nullptr);
+      std::fputs("someone else's", file);
+      std::fclose(file);
+    }
+    errno = 0;
+    EXPECT_EQ(RenameNoReplace(from, to), !c.taken);
+    if (c.taken) {
+      EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(std::filesystem::exists(from), c.taken);
+    std::FILE* named = std::fopen(to.string().c_str(), "rb");
+    ASSERT_NE(named, nullptr);
+    char text[32] = {};
+    std::fread(text, 1, sizeof text - 1, named);
+    std::fclose(named);
+    EXPECT_STREQ(text, c.taken ? "someone else's" : "finished");
+  }
 }
 
 TEST(PlatformFiles, TheProgramKnowsItsOwnFileAndAFolderItCanWriteTo) {

@@ -2,8 +2,12 @@
 // frames on standard input and the music on descriptor 3, both to their ends at once, and writes
 // them into its output as they came, the frames first, after a line with both counts; the tagging
 // pass copies its input and appends the metadata text it read on standard input. The frames must
-// come on pipe:0 and the music on pipe:3. VELQUINT_FAKE_FFMPEG=fail-at-once, fail-partway or
-// fail-at-end makes it fail, saying so, at that point.
+// come on pipe:0 and the music on pipe:3. The output begins as its container's files do (-f mp4
+// or matroska). VELQUINT_FAKE_FFMPEG=fail-at-once, fail-partway or fail-at-end makes it fail,
+// saying so, at that point; write-nothing makes the encoding pass end well without its file;
+// hang-encoding and hang-tagging make that pass never end (stop-tagging: stopped, as kill -STOP
+// does), each once it has made the file NAME-started in its folder; name-taken makes a file of
+// someone else's at the video's own name during the tagging pass.
 #include <fcntl.h>
 #if defined(_WIN32)
 #include <io.h>
@@ -12,6 +16,8 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +49,18 @@ std::string WithoutFileUrl(const std::string& url) {
   return url.starts_with("file:") ? url.substr(5) : url;
 }
 
+// How a file of the container `muxer` begins, as the capture checks it: a box "ftyp" first in
+// MP4, the EBML element first in Matroska.
+std::string ContainerStart(const std::string& muxer) {
+  if (muxer == "mp4")
+    return std::string(
+        "\0\0\0\x10"
+        "ftypisom\0\0\0\0",
+        16);
+  if (muxer == "matroska") return "\x1A\x45\xDF\xA3";
+  return {};
+}
+
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "fake ffmpeg: %s\n", why.c_str());
   return 2;
@@ -64,8 +82,31 @@ int main(int argc, char** argv) {
     }
     return {};
   };
+  const auto lastAfter = [&](const std::string& option) -> std::string {
+    for (std::size_t i = args.size(); i-- > 1;) {
+      if (args[i - 1] == option) return args[i];
+    }
+    return {};
+  };
 
+  const char* mode = std::getenv("VELQUINT_FAKE_FFMPEG");
+  const std::string fail = mode != nullptr ? mode : "";
+  const auto hang = [](const char* started) {
+    std::ofstream(started) << "started";
+    std::this_thread::sleep_for(std::chrono::hours(100));
+  };
   if (std::find(args.begin(), args.end(), "ffmetadata") != args.end()) {
+    if (fail == "hang-tagging") hang("tagging-started");
+#if !defined(_WIN32)
+    if (fail == "stop-tagging") {
+      std::ofstream("tagging-started") << "started";
+      raise(SIGSTOP);
+    }
+#endif
+    if (fail == "name-taken") {
+      // The video's own name: the output's without its temporary part (".partial-" and six).
+      std::ofstream(output.substr(0, output.size() - 15), std::ios::binary) << "someone else's";
+    }
     const std::string metadata = ReadAll(0);
     std::ifstream in(WithoutFileUrl(after("-i")), std::ios::binary);
     if (!in) return Refuse("no input " + after("-i"));
@@ -77,8 +118,7 @@ int main(int argc, char** argv) {
   if (after("-i") != "pipe:0" || args.end() == std::find(args.begin(), args.end(), "pipe:3")) {
     return Refuse("not the frames on pipe:0 and the music on pipe:3");
   }
-  const char* mode = std::getenv("VELQUINT_FAKE_FFMPEG");
-  const std::string fail = mode != nullptr ? mode : "";
+  if (fail == "hang-encoding") hang("encoding-started");
   std::string video;
   std::string audio;
   if (fail != "fail-at-once") {
@@ -89,11 +129,14 @@ int main(int argc, char** argv) {
     video = ReadAll(0, most);
     music.join();
   }
-  if (!fail.empty()) {
+  if (fail == "write-nothing") return 0;
+  if (fail.starts_with("fail-")) {
     std::fputs("ffmpeg: cannot encode today\n", stderr);
     return 1;
   }
   std::ofstream out(output, std::ios::binary);
-  out << "video " << video.size() << " audio " << audio.size() << '\n' << video << audio;
+  out << ContainerStart(lastAfter("-f")) << "video " << video.size() << " audio " << audio.size()
+      << '\n'
+      << video << audio;
   return out.good() ? 0 : 1;
 }

@@ -98,8 +98,8 @@ class Capture final : public Display, public InputSource, public Observer {
     if (mode == kGraphicsMode && !video_->HasChapters()) video_->Chapter(kTitleCardsChapter, {});
     if (mode != kGraphicsMode && video_->HasChapters()) Chapter(pc, kCreditsChapter);
   }
-  void OnExit(Pc& pc, int code) override {
-    trace_.Line(pc.clock->Now(), "exit " + std::to_string(code));
+  void OnExit(Pc& pc, int /*code*/) override {
+    trace_.Exit(pc.clock->Now());
     exitedAt_ = pc.clock->Now();
   }
 
@@ -146,10 +146,12 @@ class Capture final : public Display, public InputSource, public Observer {
     const std::string loudnessText =
         loudness ? LoudnessText(*loudness, SoundGainAsked(options_, music_)) : "";
     if (loudness) trace_.Line(end, "loudness " + loudnessText);
-    trace_.Close();
     frameFiles_.Close();
     progress_.Done(end, pc_.rainPasses, FramesRecorded(), loudnessText);
   }
+
+  // Last of all: the trace, whose exit line is the run's own exit code.
+  void CloseTrace(int code) { trace_.Close(code); }
 
   // After the run: the video finished, or given up after a failure elsewhere.
   void FinishVideo() {
@@ -283,17 +285,20 @@ int RunCapture(const CaptureOptions& options, CaptureMusic& music) {
   capture->CloseFiles();
   music.Finish();
   capture->FinishVideo();
+  const bool stillMissing = options.stillMs && !capture->stillWritten();
+  // A signal that came while the files were being finished still ends the run as it says.
+  const int exitCode = music.failure().failed() || stillMissing ? kWriteFailedExitCode
+                                                                : ExitCodeAfterStopSignal(code);
+  capture->CloseTrace(exitCode);
   if (music.failure().failed()) {
     std::cerr << kCaptureProgramName << ": " << music.failure().message() << '\n';
     return kWriteFailedExitCode;
   }
-  if (options.stillMs && !capture->stillWritten()) {
+  if (stillMissing) {
     std::cerr << kCaptureProgramName << ": the run ended before " << *options.stillMs
               << " ms: no picture written to " << options.stillPath.string() << '\n';
-    return kWriteFailedExitCode;
   }
-  // A signal that came while the files were being finished still ends the run as it says.
-  return ExitCodeAfterStopSignal(code);
+  return exitCode;
 }
 
 }  // namespace velquint

@@ -117,11 +117,25 @@ TraceFile::TraceFile(const CaptureOptions& options, WriteFailure& failure) {
 }
 
 void TraceFile::Line(PcTime at, const std::string& event) {
-  if (file_.IsOpen()) file_.Write(FormatMs(at) + ' ' + event + '\n');
+  if (!file_.IsOpen()) return;
+  if (exitAt_) {
+    afterExit_.push_back(FormatMs(at) + ' ' + event + '\n');
+  } else if (file_.Write(FormatMs(at) + ' ' + event + '\n')) {
+    file_.Flush();
+  }
 }
 
-void TraceFile::Close() {
-  if (file_.IsOpen()) file_.Close(CutAfterLastLine);
+void TraceFile::Exit(PcTime at) {
+  if (!exitAt_) exitAt_ = at;
+}
+
+void TraceFile::Close(int code) {
+  if (!file_.IsOpen()) return;
+  if (exitAt_) {
+    file_.Write(FormatMs(*exitAt_) + " exit " + std::to_string(code) + '\n');
+    for (const std::string& line : afterExit_) file_.Write(line);
+  }
+  file_.Close(CutAfterLastLine);
 }
 
 VideoRecorder::VideoRecorder(const CaptureOptions& options, CaptureMusic& music)
@@ -156,7 +170,7 @@ void VideoRecorder::Chapter(const char* title, PcTime at) {
 
 void VideoRecorder::Finish(std::int64_t endMs) {
   if (!encoder_.started()) {
-    if (!failure_.failed()) {
+    if (!failure_.failed() && !encoder_.abandoned()) {
       std::cerr << kCaptureProgramName << ": the run ended before its first frame: no video made\n";
     }
     return;
@@ -194,6 +208,7 @@ void VideoRecorder::TurnSound() {
 bool VideoRecorder::Start() {
   VideoSettings settings;
   settings.path = *options_.video;
+  settings.replace = options_.force;
   settings.size = options_.videoSize.size;
   if (options_.videoSize.native) {
     settings.sampleAspectWidth = kNativeAspectWidth;

@@ -77,12 +77,20 @@ class FrameFiles {
 class TraceFile {
  public:
   TraceFile(const CaptureOptions& options, WriteFailure& failure);
+  // Handed to the system at once, as a frame is: a full disk finds the lines there were.
   void Line(PcTime at, const std::string& event);
-  // Cut after its last whole line, once the recording is over.
-  void Close();
+  // The demo's exit at `at`: its line, and the lines after it (the hold, the loudness), wait for
+  // the run's own exit code, which finishing the files can still change (a stop signal, a failed
+  // write).
+  void Exit(PcTime at);
+  // The exit line with `code` and the lines held since, then the file cut after its last whole
+  // line.
+  void Close(int code);
 
  private:
   CheckedFile file_;
+  std::optional<PcTime> exitAt_;
+  std::vector<std::string> afterExit_;
 };
 
 // The video through ffmpeg: the picture as the window shows it, the music as `music` sends it,

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
+#include <system_error>
 
+#include "frontends/capture/capture_options.h"
 #include "frontends/common/platform.h"
+#include "frontends/common/stop_signals.h"
 
 namespace velquint {
 
@@ -61,18 +65,20 @@ bool VideoEncoder::WriteAudio(std::span<const std::uint8_t> bytes) {
 bool VideoEncoder::Finish(const std::vector<VideoChapter>& chapters, std::int64_t endMs) {
   if (!started()) return false;
   if (const FeedResult result = feed_->Finish(); result != FeedResult::kFed) return Failed(result);
-  const bool finished = Wait();
+  const std::optional<int> code = AwaitFfmpeg(ffmpeg_);
   feed_->Close();
-  if (!finished) return Broken();
+  if (!Ended(code)) return false;
   return TagAndName(chapters, endMs);
 }
 
 void VideoEncoder::Abandon() {
+  abandoned_ = true;
   feed_->Abandon(ffmpeg_);
   RemovePartials();
 }
 
 bool VideoEncoder::Failed(FeedResult result) {
+  if (result == FeedResult::kStopped) return Stopped();
   if (result == FeedResult::kStuck) {
     return Fail("ffmpeg stopped taking the frames of " + settings_.path.string());
   }
@@ -106,21 +112,62 @@ bool VideoEncoder::StartFiles(const VideoSettings& settings, WriteFailure& failu
   return true;
 }
 
-bool VideoEncoder::Wait() {
-  if (!started()) return false;
-  const bool finished = ffmpeg_.Wait() == 0;
-  return finished;
+bool VideoEncoder::Ended(std::optional<int> code) {
+  if (code == 0) return true;
+  if (code) return Broken();
+  if (ReceivedStopSignal() != 0) return Stopped();
+  return Fail("cannot write " + settings_.path.string() + ": ffmpeg did not end, and was ended");
+}
+
+bool VideoEncoder::Stopped() {
+  // The stop signal ends the run with its own code: no failure of a write.
+  std::cerr << kCaptureProgramName << ": stopped before ffmpeg had finished "
+            << settings_.path.string() << ": no video made\n";
+  Abandon();
+  return false;
+}
+
+bool VideoEncoder::HoldsVideo(const Partial& partial, std::string_view muxer) {
+  const ContainerStart start = StartOfMuxer(muxer);
+  std::vector<std::uint8_t> head(start.at + start.bytes.size());
+  std::size_t got = 0;
+  if (ReadAt(partial.fd, head, 0, got) && got == head.size() &&
+      std::equal(start.bytes.begin(), start.bytes.end(),
+                 head.begin() + static_cast<std::ptrdiff_t>(start.at),
+                 [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
+    return true;
+  }
+  // ffmpeg said it made the file, and did not: nothing to call a video.
+  return Fail("cannot write " + settings_.path.string() + ": ffmpeg made no " +
+              std::string(settings_.format->container) + " file");
 }
 
 bool VideoEncoder::TagAndName(const std::vector<VideoChapter>& chapters, std::int64_t endMs) {
+  if (!HoldsVideo(encoded_, FirstPassMuxer(settings_))) return false;
   if (!MakePartial(settings_.path, tagged_.path, tagged_.fd)) {
     failure_->NoteErrno(settings_.path.string() + kPartialMark + "XXXXXX", errno);
     Abandon();
     return false;
   }
-  if (!AddTagsAndChapters(chapters, endMs)) return Broken();
+  if (!Ended(AddTagsAndChapters(chapters, endMs)) ||
+      !HoldsVideo(tagged_, settings_.format->muxer)) {
+    return false;
+  }
   std::error_code ec;
-  std::filesystem::rename(tagged_.path, settings_.path, ec);
+  if (settings_.replace) {
+    std::filesystem::rename(tagged_.path, settings_.path, ec);
+  } else if (!RenameNoReplace(tagged_.path, settings_.path)) {
+    ec.assign(errno, std::generic_category());
+  }
+  if (ec == std::errc::file_exists) {
+    // Someone's file that appeared during the run: it stays, and the video where it is.
+    failure_->Note("cannot write " + settings_.path.string() +
+                   ": a file of that name appeared during the run; the video is left as " +
+                   tagged_.path.string());
+    tagged_.path.clear();
+    RemovePartials();
+    return false;
+  }
   if (ec) {
     failure_->NoteErrno(settings_.path, ec.value());
     RemovePartials();
@@ -131,15 +178,16 @@ bool VideoEncoder::TagAndName(const std::vector<VideoChapter>& chapters, std::in
   return true;
 }
 
-bool VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
-                                      std::int64_t endMs) {
+std::optional<int> VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
+                                                    std::int64_t endMs) {
+  constexpr std::optional<int> kNotStarted = 1;
   const std::string program = FfmpegProgram().string();
-  if (program.empty()) return false;
+  if (program.empty()) return kNotStarted;
   // The text is small: it fits in the pipe before ffmpeg starts reading.
   const std::string text = MetadataText(settings_.tags, chapters, endMs);
   int readEnd = -1;
   int writeEnd = -1;
-  if (!MakePipe(readEnd, writeEnd)) return false;
+  if (!MakePipe(readEnd, writeEnd)) return kNotStarted;
   const bool written = WriteAll(writeEnd, text);
   CloseDescriptor(writeEnd);
   ChildProcess tagging;
@@ -150,7 +198,7 @@ bool VideoEncoder::AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
                         readEnd, -1, kStandardError, tagging)
           : EIO;
   CloseDescriptor(readEnd);
-  return spawned == 0 && tagging.Wait() == 0;
+  return spawned == 0 ? AwaitFfmpeg(tagging) : kNotStarted;
 }
 
 void VideoEncoder::RemovePartials() {

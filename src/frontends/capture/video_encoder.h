@@ -36,6 +36,8 @@ class VideoEncoder {
 
   bool Start(const VideoSettings& settings, WriteFailure& failure);
   bool started() const { return ffmpeg_.running(); }
+  // Given up: after a failure, or a stop signal ffmpeg did not finish the video by.
+  bool abandoned() const { return abandoned_; }
 
   // One picture of size.width x size.height in the pixel format.
   bool WriteFrame(std::span<const std::uint8_t> bytes);
@@ -59,11 +61,17 @@ class VideoEncoder {
   // The settings kept, ffmpeg found and the first temporary file made; false with the failure
   // noted.
   bool StartFiles(const VideoSettings& settings, WriteFailure& failure, std::string& program);
-  bool Wait();
+  // Whether ffmpeg, ended with `code` (AwaitFfmpeg's), made its file; when not, the video is
+  // abandoned, and the failure noted unless a stop signal ended the run.
+  bool Ended(std::optional<int> code);
+  // After a stop signal ffmpeg did not finish the video by: said, and abandoned.
+  bool Stopped();
   // Once ffmpeg has finished the streams: the tags and chapters added, and the video named.
   bool TagAndName(const std::vector<VideoChapter>& chapters, std::int64_t endMs);
   // The finished streams with the tags and chapters, into a second temporary file.
-  bool AddTagsAndChapters(const std::vector<VideoChapter>& chapters, std::int64_t endMs);
+  // The tagging pass's exit code, as AwaitFfmpeg gives it.
+  std::optional<int> AddTagsAndChapters(const std::vector<VideoChapter>& chapters,
+                                        std::int64_t endMs);
   void RemovePartials();
 
   VideoSettings settings_;
@@ -76,6 +84,10 @@ class VideoEncoder {
   };
   Partial encoded_;
   Partial tagged_;
+  bool abandoned_ = false;
+  // Whether the file begins as a file of `muxer`'s container does; when not, the failure is
+  // noted.
+  bool HoldsVideo(const Partial& partial, std::string_view muxer);
   ChildProcess ffmpeg_;
   std::unique_ptr<FfmpegFeed> feed_;
 };

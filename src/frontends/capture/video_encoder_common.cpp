@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "frontends/common/platform.h"
+#include "frontends/common/stop_signals.h"
 
 namespace velquint {
 namespace {
@@ -60,13 +61,17 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::stri
   if (s.levelled) {
     // Kept exactly until the tagging pass turns it.
     a.insert(a.end(), kLevelledSound.begin(), kLevelledSound.end());
-    add({"-f", std::string(kLevelledMuxer), FileUrl(output)});
+    add({"-f", std::string(FirstPassMuxer(s)), FileUrl(output)});
     return a;
   }
   a.insert(a.end(), format.audioCodec.begin(), format.audioCodec.end());
   // The file is written again with its tags and chapters: its index goes to the front then.
-  add({"-f", std::string(format.muxer), FileUrl(output)});
+  add({"-f", std::string(FirstPassMuxer(s)), FileUrl(output)});
   return a;
+}
+
+std::string_view FirstPassMuxer(const VideoSettings& s) {
+  return s.levelled ? kLevelledMuxer : s.format->muxer;
 }
 
 std::vector<std::string> TaggingArguments(const VideoSettings& s, const std::string& input,
@@ -124,6 +129,32 @@ int SpawnFfmpeg(const std::string& program, const std::vector<std::string>& argu
                        .arguments = arguments,
                        .environment = {},
                        .descriptors = descriptors});
+}
+
+int FfmpegWaitMs(int usualMs) {
+  if (ReceivedStopSignal() == 0) return usualMs;
+  return std::min(usualMs, static_cast<int>(std::chrono::milliseconds(kFfmpegStopGrace).count()));
+}
+
+std::optional<int> AwaitFfmpeg(ChildProcess& ffmpeg) {
+  // How often the wait looks for a stop signal.
+  constexpr auto kSignalStep = std::chrono::milliseconds(50);
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStuckMs);
+  bool signalled = false;
+  for (;;) {
+    if (!signalled && ReceivedStopSignal() != 0) {
+      signalled = true;
+      deadline = std::min(deadline, Clock::now() + kFfmpegStopGrace);
+    }
+    if (const auto code = ffmpeg.Wait(std::min(deadline, Clock::now() + kSignalStep))) {
+      return *code;
+    }
+    if (Clock::now() >= deadline) {
+      ffmpeg.StopOrKill(Clock::now() + kFfmpegStopGrace);
+      return std::nullopt;
+    }
+  }
 }
 
 bool MakePartial(const std::filesystem::path& video, std::filesystem::path& path, int& fd) {

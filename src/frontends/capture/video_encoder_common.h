@@ -5,10 +5,12 @@
 // video_encoder_windows.cpp with a thread per pipe).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,16 +49,31 @@ struct VideoSettings {
   // (FLAC in Matroska), and the tagging pass encodes it, turned by `gainDb`, as the format's.
   bool levelled = false;
   double gainDb = 0;
+  // The finished video replaces a file of its name (--force); else it never does, even one made
+  // during the run.
+  bool replace = false;
 };
 
 // ffmpeg reads the music from this descriptor, the frames from its standard input.
 inline constexpr int kAudioDescriptor = 3;
 // ffmpeg takes a frame in milliseconds; this long without taking anything means it is stuck.
 inline constexpr int kStuckMs = 60000;
+// ffmpeg has this long to take the frame or end after a stop signal, or to end once asked to;
+// then it is killed.
+inline constexpr auto kFfmpegStopGrace = std::chrono::seconds(1);
+// How long a wait for ffmpeg that usually takes `usualMs` takes now: after a stop signal, no
+// longer than kFfmpegStopGrace.
+int FfmpegWaitMs(int usualMs);
+// Waits for `ffmpeg` to end: its exit code (-1 when a signal ended it), or nothing when it was
+// killed, as it is when kStuckMs pass (a hung or stopped ffmpeg) or kFfmpegStopGrace after a
+// stop signal.
+std::optional<int> AwaitFfmpeg(ChildProcess& ffmpeg);
 // The temporary files' names: the video's, then this and kUniqueNameChars of a unique part.
 inline constexpr char kPartialMark[] = ".partial-";
 
 std::vector<std::string> FfmpegArguments(const VideoSettings& s, const std::string& output);
+// The container the encoding pass writes: the format's, or for a levelled video Matroska.
+std::string_view FirstPassMuxer(const VideoSettings& s);
 // The second pass: the streams copied, the tags and chapters from ffmpeg's metadata text read on
 // standard input.
 std::vector<std::string> TaggingArguments(const VideoSettings& s, const std::string& input,
@@ -70,9 +87,10 @@ std::string MetadataText(const std::vector<VideoTag>& tags,
 int SpawnFfmpeg(const std::string& program, const std::vector<std::string>& arguments, int input,
                 int audio, int messages, ChildProcess& ffmpeg);
 
-// What a feed's step came to: done; ffmpeg failed (and said so, copied to standard error); or
-// ffmpeg took nothing for kStuckMs.
-enum class FeedResult { kFed, kFailed, kStuck };
+// What a feed's step came to: done; ffmpeg failed (and said so, copied to standard error);
+// ffmpeg took nothing for kStuckMs; or a stop signal came and ffmpeg then took nothing for
+// kFfmpegStopGrace.
+enum class FeedResult { kFed, kFailed, kStuck, kStopped };
 
 // The system's half of the video: ffmpeg's pipes made and fed as ffmpeg takes them, and what it
 // says copied to standard error. The music never waits behind a frame ffmpeg has not taken.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "frontends/capture/video_encoder_common.h"
 #include "frontends/common/child_process.h"
 #include "frontends/common/platform.h"
+#include "frontends/common/stop_signals.h"
 
 namespace velquint {
 namespace {
@@ -105,7 +107,7 @@ class PosixFeed final : public FfmpegFeed {
     // Its last words until it ends (its end of the pipe closed: readable with nothing to say).
     pollfd messages{messagesFd_, POLLIN, 0};
     for (;;) {
-      const int ready = poll(&messages, 1, kStuckMs);
+      const int ready = poll(&messages, 1, FfmpegWaitMs(kStuckMs));
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0 || !ForwardMessages()) break;
     }
@@ -116,10 +118,7 @@ class PosixFeed final : public FfmpegFeed {
 
   void Abandon(ChildProcess& ffmpeg) override {
     CloseStreams();
-    if (ffmpeg.running()) {
-      ffmpeg.Stop();
-      ffmpeg.Wait();
-    }
+    if (ffmpeg.running()) ffmpeg.StopOrKill(std::chrono::steady_clock::now() + kFfmpegStopGrace);
     CloseAll();
   }
 
@@ -157,10 +156,11 @@ class PosixFeed final : public FfmpegFeed {
       pollfd fds[3] = {{videoFd_, static_cast<short>(video.empty() ? 0 : POLLOUT), 0},
                        {audioFd_, static_cast<short>(audioLeft > 0 ? POLLOUT : 0), 0},
                        {messagesFd_, POLLIN, 0}};
-      const int ready = poll(fds, 3, until == Until::kNothingWritable ? 0 : kStuckMs);
-      if (ready < 0 && errno == EINTR) continue;  // a stop signal: acted on after this frame
+      // A stop signal is acted on after this frame, which ffmpeg then has a moment to take.
+      const int ready = poll(fds, 3, until == Until::kNothingWritable ? 0 : FfmpegWaitMs(kStuckMs));
+      if (ready < 0 && errno == EINTR) continue;
       if (ready == 0 && until == Until::kNothingWritable) break;
-      if (ready <= 0) return FeedResult::kStuck;
+      if (ready <= 0) return ReceivedStopSignal() != 0 ? FeedResult::kStopped : FeedResult::kStuck;
       // With -loglevel error, anything ffmpeg says is a fault: it may then wait for more input
       // before it ends, so it is stopped at once.
       if (fds[2].revents != 0 && ForwardMessages()) return FeedResult::kFailed;

@@ -233,10 +233,7 @@ class WindowsFeed final : public FfmpegFeed {
 
   void Abandon(ChildProcess& ffmpeg) override {
     // ffmpeg first: a write waiting for it then fails at once, and its pipes end.
-    if (ffmpeg.running()) {
-      ffmpeg.Stop();
-      ffmpeg.Wait();
-    }
+    if (ffmpeg.running()) ffmpeg.StopOrKill(std::chrono::steady_clock::now() + kFfmpegStopGrace);
     video_.reset();
     audio_.reset();
     messages_.reset();

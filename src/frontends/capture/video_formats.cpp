@@ -23,13 +23,17 @@ constexpr std::array<std::string_view, 12> kFfv1{
 // The index at the front, so that a player can start before the whole file has come.
 constexpr std::array<std::string_view, 2> kFastStart{"-movflags", "+faststart"};
 
+constexpr ContainerStart kMp4Start{4, "ftyp"};
+constexpr ContainerStart kMatroskaStart{0, "\x1A\x45\xDF\xA3"};
+
 // H.264 and AAC, in the container that `muxer` writes.
 constexpr VideoFormat H264(std::string_view extension, std::string_view container,
-                           std::string_view muxer,
+                           std::string_view muxer, ContainerStart start,
                            std::span<const std::string_view> taggingOptions) {
   return {.extension = extension,
           .container = container,
           .muxer = muxer,
+          .start = start,
           .lossless = false,
           .encoding = "H.264 and AAC",
           .pixels = VideoPixels::kYuv420,
@@ -40,11 +44,12 @@ constexpr VideoFormat H264(std::string_view extension, std::string_view containe
 }
 
 constexpr std::array<VideoFormat, 4> kVideoFormats{{
-    H264(".mp4", "MP4", "mp4", kFastStart),
-    H264(".mkv", "Matroska", "matroska", {}),
+    H264(".mp4", "MP4", "mp4", kMp4Start, kFastStart),
+    H264(".mkv", "Matroska", "matroska", kMatroskaStart, {}),
     {.extension = ".mkv",
      .container = "Matroska",
      .muxer = "matroska",
+     .start = kMatroskaStart,
      .lossless = true,
      .encoding = "H.264 RGB 4:4:4 at qp 0 and FLAC",
      .pixels = VideoPixels::kRgb,
@@ -55,6 +60,7 @@ constexpr std::array<VideoFormat, 4> kVideoFormats{{
     {.extension = ".mkv",
      .container = "Matroska",
      .muxer = "matroska",
+     .start = kMatroskaStart,
      .lossless = true,
      .archive = true,
      .encoding = "FFV1 version 3 with slice checksums and FLAC",
@@ -124,6 +130,13 @@ std::string_view FfmpegPixelFormat(VideoPixels pixels) {
 
 std::span<const VideoFormat> VideoFormats() {
   return kVideoFormats;
+}
+
+ContainerStart StartOfMuxer(std::string_view muxer) {
+  for (const VideoFormat& format : kVideoFormats) {
+    if (format.muxer == muxer) return format.start;
+  }
+  return {};
 }
 
 const VideoFormat* FindVideoFormat(const std::filesystem::path& path, bool lossless, bool archive) {

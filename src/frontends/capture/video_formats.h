@@ -4,6 +4,7 @@
 // is one row.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -27,10 +28,18 @@ enum class VideoPixels { kYuv420, kRgb };
 // ffmpeg's name of the pixel format.
 std::string_view FfmpegPixelFormat(VideoPixels pixels);
 
+// How every file of a container begins: these bytes at this offset (MP4's first box is "ftyp",
+// Matroska's first element EBML's).
+struct ContainerStart {
+  std::size_t at = 0;
+  std::string_view bytes;
+};
+
 struct VideoFormat {
   std::string_view extension;  // the file's name ends so, in any case: ".mp4"
   std::string_view container;  // what the messages call it: "MP4"
   std::string_view muxer;      // ffmpeg's -f
+  ContainerStart start;        // what a file ffmpeg made must begin with
   bool lossless = false;       // the one --lossless chooses for this extension, or the lossy one
   // The archive's master --archive chooses (lossless too): a file anyone can check, with the
   // frames' checksums beside it.
@@ -50,6 +59,8 @@ struct VideoFormat {
 
 // Every format, in the order the help names them.
 std::span<const VideoFormat> VideoFormats();
+// How a file ffmpeg's `muxer` writes begins (a muxer of the table's).
+ContainerStart StartOfMuxer(std::string_view muxer);
 
 // The format of a video named `path`: the row of its extension that is lossless and the archive's
 // as asked, or null.

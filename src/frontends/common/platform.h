@@ -74,6 +74,10 @@ std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> bytes);
 // default again. Nothing on a system without the limit's signal.
 void FailWritesPastFileSizeLimit();
 
+// Gives the file `from` the name `to` only where nothing has that name, even something made a
+// moment ago: false with errno EEXIST when something has, and then `from` is left as it was.
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Whether files can be made in the folder `dir`; errno says why not.
 bool CanMakeFilesIn(const std::filesystem::path& dir);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -140,6 +141,16 @@ std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> bytes) {
 
 void FailWritesPastFileSizeLimit() {
   signal(SIGXFSZ, SIG_IGN);
+}
+
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a second name made only where there is none, then the
+  // first removed.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
 }
 
 bool CanMakeFilesIn(const std::filesystem::path& dir) {

@@ -617,6 +617,19 @@ void OpenClosedStandardDescriptors() {
 
 void FailWritesPastFileSizeLimit() {}
 
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING a name that is taken stays as it is.
+  if (MoveFileExW(from.c_str(), to.c_str(), 0) != 0) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    errno = EEXIST;
+  } else {
+    SetLastError(error);
+    SetErrnoFromWindows();
+  }
+  return false;
+}
+
 void InstallStopSignals(std::initializer_list<int> signals) {
   for (const int signal : signals) {
     if (signal == SIGINT) catchesInterrupt = true;
