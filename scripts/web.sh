@@ -11,30 +11,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/build_jobs.sh"
 out="$root/build-web"
 work="$out/.build"
-xmp_version=4.5.0-2
+xmp_version=4.5.0  # upstream: Debian 12's, with whatever fixes its point releases brought
 
 # Debian's emscripten finds its node modules (acorn) in Debian's folder, whichever node runs it.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 need_packages() { "$root/scripts/setup.sh" --only "$@"; }
 
-# libxmp from Debian's source package, built for wasm32, small: no depackers or ProWizard (the
-# song is a plain S3M). apt reads a sources list of the build's
-# own and keeps its lists and downloads in build-web/.build/apt: the machine's apt is untouched.
-# apt checks the package against the archive's signed index as for any download.
+# libxmp from Debian's source package (scripts/debian_source.sh, kept in build-web/.build/apt),
+# built for wasm32, small: no depackers or ProWizard (the song is a plain S3M).
 build_libxmp() {
   local prefix="$work/libxmp"
   [[ -f "$prefix/lib/libxmp.a" ]] && return
-  local apt="$work/apt"
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/source"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
-    "http://deb.debian.org/debian bookworm main" > "$apt/sources.list"
-  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
-    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
-  echo "web: fetching libxmp $xmp_version from Debian's sources" >&2
-  apt-get "${options[@]}" update -qq
-  (cd "$apt/source" && apt-get "${options[@]}" source -qq "libxmp=$xmp_version" > /dev/null 2>&1)
-  local src="$apt/source/libxmp-${xmp_version%-*}"
+  local src
+  src=$("$root/scripts/debian_source.sh" fetch web "$work" libxmp "$xmp_version")
   echo "web: building libxmp for wasm32" >&2
   (cd "$src" &&
     CFLAGS=-Oz emconfigure ./configure --disable-shared --enable-static --host=wasm32 \

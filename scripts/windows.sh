@@ -22,46 +22,18 @@ xmp_version=4.5.0
 png_version=1.6.39
 source "$root/scripts/build_jobs.sh"
 
-# apt reads a sources list of the build's own and keeps its lists and downloads in
-# build-windows/.deps/apt: the machine's apt is untouched. apt checks each package against the
-# archive's signed index as for any download.
-apt_options=()
+# The unpacked source of Debian's PACKAGE at upstream VERSION (scripts/debian_source.sh, kept in
+# build-windows/.deps/apt).
 fetch_source() {
-  local package=$1 version=$2 apt="$deps/apt"
-  if ((${#apt_options[@]} == 0)); then
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/source"
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
-      "http://deb.debian.org/debian bookworm main" > "$apt/sources.list"
-    apt_options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
-      -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
-    apt-get "${apt_options[@]}" update -qq
-  fi
-  echo "windows: fetching $package $version from Debian's sources" >&2
-  rm -rf "$apt/source/$package"
-  mkdir -p "$apt/source/$package"
-  (cd "$apt/source/$package" &&
-    apt-get "${apt_options[@]}" source -qq "$package" > "$deps/$package-source.log" 2>&1)
-  if [[ ! -d $(source_folder "$package" "$version") ]]; then
-    echo "windows: Debian's $package is not version $version (see $deps/$package-source.log)" >&2
-    return 1
-  fi
-}
-
-# The unpacked source of PACKAGE at upstream VERSION.
-source_folder() {
-  local folder
-  for folder in "$deps/apt/source/$1"/*-"$2" "$deps/apt/source/$1"/*-"$2"+*; do
-    [[ -d "$folder" ]] && echo "$folder" && return
-  done
+  "$root/scripts/debian_source.sh" fetch windows "$deps" "$1" "$2"
 }
 
 # Each library is built once; a later build finds its marker and goes on.
 build_sdl2() {
   [[ -f "$prefix/.sdl2" ]] && return
-  fetch_source libsdl2 "$sdl_version"
-  echo "windows: building SDL2 (a minute or so)" >&2
   local src
-  src=$(source_folder libsdl2 "$sdl_version")
+  src=$(fetch_source libsdl2 "$sdl_version")
+  echo "windows: building SDL2 (a minute or so)" >&2
   cmake -S "$src" -B "$deps/sdl2-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_TESTS=OFF > "$deps/sdl2-configure.log" 2>&1
@@ -73,10 +45,9 @@ build_sdl2() {
 # libxmp small, as in the web build: no depackers or ProWizard (the song is a plain S3M).
 build_libxmp() {
   [[ -f "$prefix/.libxmp" ]] && return
-  fetch_source libxmp "$xmp_version"
-  echo "windows: building libxmp" >&2
   local src
-  src=$(source_folder libxmp "$xmp_version")
+  src=$(fetch_source libxmp "$xmp_version")
+  echo "windows: building libxmp" >&2
   (cd "$src" &&
     ./configure --host="$host" --disable-shared --enable-static --disable-depackers \
       --disable-prowizard --prefix="$prefix" > "$deps/libxmp-configure.log" 2>&1 &&
@@ -87,10 +58,9 @@ build_libxmp() {
 
 build_libpng() {
   [[ -f "$prefix/.libpng" ]] && return
-  fetch_source libpng1.6 "$png_version"
-  echo "windows: building libpng" >&2
   local src
-  src=$(source_folder libpng1.6 "$png_version")
+  src=$(fetch_source libpng1.6 "$png_version")
+  echo "windows: building libpng" >&2
   (cd "$src" &&
     ./configure --host="$host" --disable-shared --enable-static --prefix="$prefix" \
       > "$deps/libpng-configure.log" 2>&1 &&

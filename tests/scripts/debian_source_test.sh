@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# debian_source_test.sh: the deb-src list scripts/debian_source.sh makes is the machine's own apt
+# entries for its release, in either of apt's forms, as deb-src of the same mirrors, suites,
+# components and keys; other repositories and disabled entries are left out. And no script names
+# an archive's address of its own.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+# name, sources.list, a sources.list.d/*.sources file, the list expected
+cases=(
+  "one-line entries, options and comments|# the machine's mirror
+deb [arch=amd64 signed-by=/k/debian.gpg] http://mirror.example/debian bookworm main contrib
+deb-src http://mirror.example/debian bookworm main
+deb http://mirror.example/debian-security bookworm-security main # security
+deb [ trusted=yes ] http://proxy.example:3142/debian bookworm-updates main
+deb http://vendor.example/apt cloud-sdk-bookworm main
+deb http://mirror.example/debian trixie main
+||Types: deb-src
+URIs: http://mirror.example/debian
+Suites: bookworm
+Components: main contrib
+Signed-By: /k/debian.gpg
+
+Types: deb-src
+URIs: http://mirror.example/debian-security
+Suites: bookworm-security
+Components: main
+
+Types: deb-src
+URIs: http://proxy.example:3142/debian
+Suites: bookworm-updates
+Components: main
+Trusted: yes
+"
+  "deb822 stanzas, a key inline, a disabled one and a vendor's||Types: deb
+# http://snapshot.example/archive/debian/20250520T000000Z
+URIs: http://mirror.example/debian
+Suites: bookworm bookworm-updates trixie
+Components: main
+Architectures: amd64
+Signed-By: -----BEGIN PGP PUBLIC KEY BLOCK-----
+ .
+ mQINBGQ
+ -----END PGP PUBLIC KEY BLOCK-----
+
+Types: deb deb-src
+URIs: http://mirror.example/debian-security
+Suites: bookworm-security
+Components: main
+
+Types: deb
+Enabled: no
+URIs: http://old.example/debian
+Suites: bookworm
+Components: main
+
+Types: deb
+URIs: https://vendor.example/node
+Suites: nodistro
+Components: main
+|Types: deb-src
+Suites: bookworm bookworm-updates
+URIs: http://mirror.example/debian
+Components: main
+Signed-By: -----BEGIN PGP PUBLIC KEY BLOCK-----
+ .
+ mQINBGQ
+ -----END PGP PUBLIC KEY BLOCK-----
+
+Types: deb-src
+Suites: bookworm-security
+URIs: http://mirror.example/debian-security
+Components: main
+"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r -d '' name list sources expected <<< "$entry"
+  expected=${expected%$'\n'}  # the here-string's own line end
+  rm -rf "$work/etc" && mkdir -p "$work/etc/sources.list.d"
+  [[ -n $list ]] && printf '%s' "$list" > "$work/etc/sources.list"
+  [[ -n $sources ]] && printf '%s' "$sources" > "$work/etc/sources.list.d/debian.sources"
+  got=$("$root/scripts/debian_source.sh" list "$work/etc" bookworm)
+  if [[ $got != "${expected%$'\n'}" ]]; then
+    echo "debian_source_test: $name:" >&2
+    diff <(echo "${expected%$'\n'}") <(echo "$got") >&2
+    status=1
+  fi
+done
+
+if grep -rnE "https?://[^ \"']*(debian|ubuntu)" "$root/scripts"; then
+  echo "debian_source_test: a script names an archive's address" >&2
+  status=1
+fi
+exit $status
