@@ -832,6 +832,7 @@ function startVelquint() {
   // The start screen is shown: the page is ready to start once its sound is.
   function loaded() {
     loading.hidden = true;
+    controls.classList.remove('loading');
     if (options.stepped) {
       setState('running');
       return;
