@@ -48,6 +48,53 @@ TEST(PictureGeometry, PictureIsTheLargestCentred4By3Rectangle) {
   }
 }
 
+TEST(PictureGeometry, IntegerScalingIsTheLargestWholeMultipleCentred) {
+  struct Case {
+    PictureSize output;
+    PictureSize source;
+    PictureRect picture;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{960, 720}, {320, 200}, {0, 60, 960, 600}},        // 3x: bars above and below
+      {{1920, 1080}, {320, 200}, {160, 40, 1600, 1000}},  // 5x: 6x would be 1200 rows
+      {{3840, 2160}, {320, 200}, {320, 80, 3200, 2000}},  // 10x, though 12x is as wide
+      {{960, 720}, {720, 400}, {120, 160, 720, 400}},     // the text screen once
+      {{1440, 800}, {720, 400}, {0, 0, 1440, 800}},       // exactly 2x
+      {{639, 399}, {320, 200}, {159, 99, 320, 200}},      // one short of 2x: 1x
+      {{319, 240}, {320, 200}, {0, 0, 319, 239}},         // not even 1x: the 4:3 rectangle
+      {{640, 480}, {0, 0}, {0, 0, 640, 480}},             // no picture yet
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(IntegerRect(c.output, c.source), c.picture)
+        << c.source.width << 'x' << c.source.height << " in " << c.output.width << 'x'
+        << c.output.height;
+  }
+}
+
+TEST(PictureGeometry, AWindowIsKeptOnTheScreen) {
+  struct Case {
+    const char* name;
+    PictureSize asked;
+    PictureSize usable;
+    PictureSize window;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"fits", {960, 720}, {1920, 1050}, {960, 720}},
+      {"the whole usable area", {1920, 1050}, {1920, 1050}, {1920, 1050}},
+      {"--scale 9 on a 2160-line screen", {2880, 2160}, {3840, 2112}, {2816, 2112}},
+      {"too wide", {4000, 1000}, {1920, 1080}, {1920, 480}},
+      {"100x100 grows to every pixel", {100, 100}, {1920, 1080}, {320, 240}},
+      {"too narrow only", {100, 900}, {1920, 1080}, {320, 900}},
+      {"screen unknown", {16384, 16384}, {0, 0}, {16384, 16384}},
+      {"the largest asked", {16384, 16384}, {1280, 1024}, {1024, 1024}},
+  };
+  // clang-format on
+  for (const Case& c : cases) EXPECT_EQ(FitWindowOnScreen(c.asked, c.usable), c.window) << c.name;
+}
+
 TEST(PictureGeometry, GpuPrescaleCoversThePictureOrTheDisplayWithinTheTextureLimit) {
   struct Case {
     PictureSize source;

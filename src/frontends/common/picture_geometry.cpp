@@ -1,6 +1,7 @@
 #include "frontends/common/picture_geometry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace velquint {
 
@@ -22,6 +23,34 @@ PictureSize InitialWindowSize(PictureSize desktop) {
   const int fitting = std::min(maxWidth / kAspectUnit.width, maxHeight / kAspectUnit.height);
   const int chosen = std::max(fitting, kSmallestWindow.width / kAspectUnit.width);
   return {kAspectUnit.width * chosen, kAspectUnit.height * chosen};
+}
+
+PictureSize FitWindowOnScreen(PictureSize asked, PictureSize usable) {
+  PictureSize fitted{std::max(asked.width, kSmallestShownWindow.width),
+                     std::max(asked.height, kSmallestShownWindow.height)};
+  if (usable.width <= 0 || usable.height <= 0) return fitted;
+  if (fitted.width <= usable.width && fitted.height <= usable.height) return fitted;
+  // The side that overflows most is made to fit, the other in proportion (64-bit: 16384^2).
+  const bool widthLimits = static_cast<std::int64_t>(fitted.width) * usable.height >=
+                           static_cast<std::int64_t>(fitted.height) * usable.width;
+  if (widthLimits) {
+    fitted = {usable.width, static_cast<int>(static_cast<std::int64_t>(fitted.height) *
+                                             usable.width / fitted.width)};
+  } else {
+    fitted = {
+        static_cast<int>(static_cast<std::int64_t>(fitted.width) * usable.height / fitted.height),
+        usable.height};
+  }
+  return {std::max(fitted.width, 1), std::max(fitted.height, 1)};
+}
+
+PictureRect IntegerRect(PictureSize output, PictureSize source) {
+  if (source.width <= 0 || source.height <= 0) return AspectRect(output);
+  const int factor = std::min(output.width / source.width, output.height / source.height);
+  if (factor < 1) return AspectRect(output);
+  const int width = source.width * factor;
+  const int height = source.height * factor;
+  return {(output.width - width) / 2, (output.height - height) / 2, width, height};
 }
 
 PictureSize GpuPrescaleSize(PictureSize source, PictureSize picture, PictureSize display,
