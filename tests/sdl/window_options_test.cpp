@@ -59,6 +59,32 @@ TEST(VelquintOptions, EachOptionSetsWhatItNames) {
   }
 }
 
+TEST(VelquintOptions, TheScalingTheSyncAndRawScreenshotsAreChosen) {
+  struct Case {
+    std::vector<std::string_view> args;
+    WindowScaling scaling;
+    PresentSync sync;
+    bool raw;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{},                                      WindowScaling::kSharp,   PresentSync::kDisplay, false},
+      {{"--scaling", "integer"},                WindowScaling::kInteger, PresentSync::kDisplay, false},
+      {{"--scaling=sharp"},                     WindowScaling::kSharp,   PresentSync::kDisplay, false},
+      {{"--sync", "demo"},                      WindowScaling::kSharp,   PresentSync::kDemo,    false},
+      {{"--sync=display", "--raw-screenshots"}, WindowScaling::kSharp,   PresentSync::kDisplay, true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const Parsed parsed = Parse(c.args);
+    const auto* options = std::get_if<VelquintOptions>(&parsed.result);
+    ASSERT_NE(options, nullptr) << parsed.err;
+    EXPECT_EQ(options->window.scaling, c.scaling);
+    EXPECT_EQ(options->window.sync, c.sync);
+    EXPECT_EQ(options->window.rawScreenshots, c.raw);
+  }
+}
+
 TEST(VelquintOptions, ABadCommandLineIsRefusedWithTheUsageOnStandardError) {
   const std::vector<std::vector<std::string_view>> cases = {
       {"--window", "800"},
@@ -76,6 +102,10 @@ TEST(VelquintOptions, ABadCommandLineIsRefusedWithTheUsageOnStandardError) {
       {"--scale", "2", "--window", "800x600"},
       {"--bogus"},
       {"--fullscreen=yes"},
+      {"--scaling", "smooth"},
+      {"--scaling"},
+      {"--sync", "70"},
+      {"--raw-screenshots=yes"},
       {"velquint.dat"},
       {"-x"},
   };
@@ -97,7 +127,8 @@ TEST(VelquintOptions, HelpAndVersionGoToStandardOutputWithCode0) {
   EXPECT_EQ(std::get<int>(help.result), 0);
   EXPECT_EQ(help.out.rfind("usage: velquint [OPTION]...\n", 0), 0u) << help.out;
   for (const char* option : {"--fullscreen", "--window WxH", "--scale N", "--nosound",
-                             "--no-linger", "--help", "--version"}) {
+                             "--no-linger", "--scaling sharp|integer", "--sync display|demo",
+                             "--raw-screenshots", "F1", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Parsed version = Parse({"--version"});

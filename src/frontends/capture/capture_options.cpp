@@ -59,18 +59,6 @@ bool TakeMs(std::string_view value, std::int64_t& ms) {
   return ParseWholeNumber(value, ms) && ms >= 0 && ms <= kLongestMs;
 }
 
-template <typename Enum, std::size_t kCount>
-bool TakeName(std::string_view value,
-              const std::array<std::pair<std::string_view, Enum>, kCount>& names, Enum& chosen) {
-  for (const auto& [name, e] : names) {
-    if (name == value) {
-      chosen = e;
-      return true;
-    }
-  }
-  return false;
-}
-
 constexpr std::array<std::pair<std::string_view, FrameFormat>, 3> kFrameFormats{
     {{"png", FrameFormat::kPng}, {"raw", FrameFormat::kRaw}, {"none", FrameFormat::kNone}}};
 constexpr std::array<std::pair<std::string_view, FrameTiming>, 2> kFrameTimings{

@@ -6,6 +6,7 @@
 // version are the whole result: a write of them that fails (a full disk) is exit 3.
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velquint {
@@ -70,6 +72,19 @@ template <typename T>
 bool ParseWholeNumber(std::string_view text, T& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !text.empty() && ec == std::errc{} && end == text.data() + text.size();
+}
+
+// One of the names an option's value may be ("png|raw|none"), as the value it stands for.
+template <typename Enum, std::size_t kCount>
+bool TakeName(std::string_view value,
+              const std::array<std::pair<std::string_view, Enum>, kCount>& names, Enum& chosen) {
+  for (const auto& [name, e] : names) {
+    if (name == value) {
+      chosen = e;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace velquint

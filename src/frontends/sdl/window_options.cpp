@@ -18,9 +18,15 @@ constexpr CommandLineProgram kVelquintProgram{
         "  F11, Alt+Enter              fullscreen on and off\n"
         "  Pause                       hold the demo; the next key goes on\n"
         "  Ctrl+F5, PrintScreen        save the picture in the pictures folder\n"
+        "  F1                          show these keys in the title\n"
         "Any other key ends the rain scene, as the demo asks.",
     .version = kVelquintVersion,
 };
+
+constexpr std::array<std::pair<std::string_view, WindowScaling>, 2> kScalings{
+    {{"sharp", WindowScaling::kSharp}, {"integer", WindowScaling::kInteger}}};
+constexpr std::array<std::pair<std::string_view, PresentSync>, 2> kSyncs{
+    {{"display", PresentSync::kDisplay}, {"demo", PresentSync::kDemo}}};
 
 bool TakeSide(std::string_view text, int& side) {
   return ParseWholeNumber(text, side) && side >= 1 && side <= kLargestWindowSide;
@@ -62,6 +68,14 @@ std::vector<CommandLineOption> VelquintOptionTable(VelquintOptions& o, int& size
          ++sizesGiven;
          return TakeScale(v, o.window.size);
        }},
+      {"scaling", "sharp|integer",
+       "sharp: 4:3 at any size (the default); integer: whole multiples, black bars",
+       [&](std::string_view v) { return TakeName(v, kScalings, o.window.scaling); }},
+      {"sync", "display|demo",
+       "present at the display's refresh (the default) or at each of the demo's 70 a second",
+       [&](std::string_view v) { return TakeName(v, kSyncs, o.window.sync); }},
+      {"raw-screenshots", "", "save each screenshot also as the raw 320x200 (or 720x400) picture",
+       [&](std::string_view) { return o.window.rawScreenshots = true; }},
       {"nosound", "", "play silently on purpose (without a sound output it does so anyway)",
        [&](std::string_view) { return o.noSound = true; }},
       {"no-sound-card", "", "run on a PC without a sound card: the demo ends, as it did in 1995",

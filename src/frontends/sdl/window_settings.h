@@ -8,10 +8,23 @@
 
 namespace velquint {
 
-// The window's size (else a multiple of 320x240 that suits the desktop), or the whole screen.
+// How the picture fills the window: kSharp at 4:3 in any size (whole-pixel nearest, then smooth
+// to the size); kInteger the largest whole multiple, pixel for pixel, with black bars.
+enum class WindowScaling { kSharp, kInteger };
+
+// When the window presents: kDisplay at the display's own refresh, each present the newest of
+// the demo's refreshes; kDemo each of the demo's 70 refreshes a second once, at its own time.
+enum class PresentSync { kDisplay, kDemo };
+
+// The window's size (else the one remembered, else a multiple of 320x240 that suits the
+// desktop), or the whole screen.
 struct WindowSettings {
   std::optional<PictureSize> size;
   bool fullscreen = false;
+  WindowScaling scaling = WindowScaling::kSharp;
+  PresentSync sync = PresentSync::kDisplay;
+  // Each screenshot also as the raw picture, 320x200 or 720x400, beside the 4:3 one.
+  bool rawScreenshots = false;
 };
 
 }  // namespace velquint
