@@ -77,6 +77,15 @@ TEST(KeyMapping, TheWindowsOwnKeysAreNoKeysForTheDemo) {
       {"Enter", SDLK_RETURN, KMOD_NONE, WindowKeyAction::kNone},
       {"Ctrl+Enter", SDLK_RETURN, KMOD_LCTRL, WindowKeyAction::kNone},
       {"Alt+A", SDLK_a, KMOD_LALT, WindowKeyAction::kNone},
+      {"F1 shows the window's keys", SDLK_F1, KMOD_NONE, WindowKeyAction::kHelp},
+      {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, WindowKeyAction::kNoKey},
+      {"right Shift alone", SDLK_RSHIFT, KMOD_RSHIFT, WindowKeyAction::kNoKey},
+      {"Ctrl, the first of Ctrl+F5", SDLK_LCTRL, KMOD_LCTRL, WindowKeyAction::kNoKey},
+      {"Alt, the first of Alt+Enter", SDLK_LALT, KMOD_LALT, WindowKeyAction::kNoKey},
+      {"AltGr", SDLK_RALT, KMOD_RALT, WindowKeyAction::kNoKey},
+      {"the Windows key", SDLK_LGUI, KMOD_LGUI, WindowKeyAction::kNoKey},
+      {"Caps Lock", SDLK_CAPSLOCK, KMOD_NONE, WindowKeyAction::kNoKey},
+      {"Num Lock", SDLK_NUMLOCKCLEAR, KMOD_NONE, WindowKeyAction::kNoKey},
   };
   for (const Case& c : cases) EXPECT_EQ(WindowActionOf(c.key, c.modifiers), c.action) << c.name;
   // And DOS gives no character for these.

@@ -53,6 +53,8 @@ WindowKeyAction WindowActionOf(SDL_Keycode key, Uint16 modifiers) {
     return WindowKeyAction::kScreenshot;
   }
   if (key == SDLK_PAUSE) return WindowKeyAction::kPause;
+  if (key == SDLK_F1) return WindowKeyAction::kHelp;
+  if (IsModifierKey(key)) return WindowKeyAction::kNoKey;
   return WindowKeyAction::kNone;
 }
 

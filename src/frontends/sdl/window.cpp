@@ -253,6 +253,11 @@ WindowEvent SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
       return WindowEvent::kNone;
     case WindowKeyAction::kPause:
       return key.repeat == 0 ? HoldUntilResumed(HoldReason::kPauseKey) : WindowEvent::kNone;
+    case WindowKeyAction::kHelp:
+      ShowTitleFor(kHelpTitle, kHelpTitleMs);
+      return WindowEvent::kNone;
+    case WindowKeyAction::kNoKey:
+      return WindowEvent::kNone;
     case WindowKeyAction::kNone:
       PushDosKey(pc_.keyboard, DosKeyOf(key.keysym.sym, key.keysym.mod));
       // A key still held from the demo repeats: only a new press counts.
@@ -265,6 +270,7 @@ int SdlWindow::Linger(int code) {
   if (!window_) return code;
   // Nothing moves on the credits but the cursor: the screen may sleep.
   lingering_ = true;
+  SetBaseTitle(kLingerTitle);
   AllowScreenSaver(window_.get(), true);
   Clock& clock = *pc_.clock;
   for (;;) {
@@ -325,14 +331,15 @@ WindowEvent SdlWindow::HoldUntilResumed(HoldReason reason) {
         case WindowKeyAction::kScreenshot:
           SaveScreenshot(pc_.vga, clock.Now());
           break;
+        case WindowKeyAction::kHelp:
+          ShowTitleFor(kHelpTitle, kHelpTitleMs);
+          break;
         case WindowKeyAction::kPause:
+        case WindowKeyAction::kNoKey:  // as on a PC, a modifier alone does not end a pause
           break;
         case WindowKeyAction::kNone:
-          // As on a PC, Shift, Ctrl, Alt and the lock keys alone do not end a pause.
-          if (!IsModifierKey(key.sym)) {
-            held = false;
-            dropText_ = true;  // its character follows as text input
-          }
+          held = false;
+          dropText_ = true;  // its character follows as text input
           break;
       }
     } else if (event.type == SDL_WINDOWEVENT) {

@@ -26,6 +26,13 @@ namespace velquint {
 
 inline constexpr char kWindowTitle[] = "VELDAR QUINT";
 inline constexpr char kPausedTitle[] = "VELDAR QUINT - paused (any key goes on)";
+// The demo has ended and its last screen stays until the viewer ends it.
+inline constexpr char kLingerTitle[] = "VELDAR QUINT - the end (any key or a click closes)";
+// F1: the window's own keys, none of them a key for the demo, for as long as one reads them.
+inline constexpr char kHelpTitle[] =
+    "VELDAR QUINT - F11 or Alt+Enter: fullscreen - Pause: hold - Ctrl+F5 or PrintScreen: "
+    "screenshot - F1: these keys";
+inline constexpr Uint32 kHelpTitleMs = 8000;
 // How long the title names a screenshot just saved.
 inline constexpr Uint32 kScreenshotTitleMs = 2000;
 inline constexpr PictureSize kScreenshotSize{1280, 960};
