@@ -79,8 +79,8 @@ bool XmpPlayer::LoadSong(Pc& pc, std::string_view fileName) {
     }
   }
   // The file found, which may be spelled otherwise or lie in another folder, is the one to mend.
-  std::cerr << pc.programName << ": " << (found ? found->string() : std::string(fileName)) << ": "
-            << why << '\n';
+  loadFailure_ = (found ? found->string() : std::string(fileName)) + ": " + why;
+  std::cerr << pc.programName << ": " << loadFailure_ << '\n';
   return false;
 }
 

@@ -63,6 +63,9 @@ class XmpPlayer final : public ModulePlayer, private AudioSource {
   PlayerHoldings Holdings() const;
   // True once a song that does not loop has played to its end.
   bool SongEnded() const { return ended_.load(); }
+  // Why the song was not loaded, as reported on standard error (the file, then the reason);
+  // empty while none failed. For a window that shows it where no terminal is.
+  const std::string& LoadFailure() const { return loadFailure_; }
 
  private:
   void Fill(std::span<std::uint8_t> bytes) override;
@@ -77,6 +80,7 @@ class XmpPlayer final : public ModulePlayer, private AudioSource {
   std::vector<std::uint8_t> song_;  // the module rebuilt, kept to reload with another song end
   bool songInLibxmp_ = false;
   std::string songName_;
+  std::string loadFailure_;
   double trackerVersion_ = 0;
 
   bool buffersHeld_ = false;

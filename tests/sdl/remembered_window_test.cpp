@@ -118,6 +118,45 @@ TEST(RememberedWindow, AFileVelquintDidNotWriteIsReportedAndIgnored) {
   EXPECT_NE(err.str().find(file.string() + ": "), std::string::npos) << "a folder in its place";
 }
 
+// The command line wins for its run over what was remembered.
+TEST(RememberedWindow, TheCommandLineWinsOverWhatWasRemembered) {
+  const RememberedWindow remembered{PictureSize{1280, 960}, WindowPosition{40, 30}, true};
+  const auto settings = [](std::optional<PictureSize> size, bool fullscreen,
+                           std::optional<WindowPosition> position) {
+    WindowSettings made;
+    made.size = size;
+    made.fullscreen = fullscreen;
+    made.position = position;
+    return made;
+  };
+  struct Case {
+    const char* name;
+    WindowSettings given;
+    std::optional<RememberedWindow> window;
+    WindowSettings opened;
+  };
+  const WindowSettings nothing;
+  const PictureSize asked{800, 600};
+  const Case cases[] = {
+      {"nothing remembered", nothing, std::nullopt, nothing},
+      {"all remembered", nothing, remembered,
+       settings(PictureSize{1280, 960}, true, WindowPosition{40, 30})},
+      {"--window: in a window of that size", settings(asked, false, std::nullopt), remembered,
+       settings(asked, false, WindowPosition{40, 30})},
+      {"--fullscreen: the remembered size for later", settings(std::nullopt, true, std::nullopt),
+       RememberedWindow{PictureSize{640, 480}, std::nullopt, false},
+       settings(PictureSize{640, 480}, true, std::nullopt)},
+      {"a place given", settings(std::nullopt, false, WindowPosition{5, 6}), remembered,
+       settings(PictureSize{1280, 960}, true, WindowPosition{5, 6})},
+  };
+  for (const Case& c : cases) {
+    const WindowSettings opened = WithRemembered(c.given, c.window);
+    EXPECT_EQ(opened.size, c.opened.size) << c.name;
+    EXPECT_EQ(opened.fullscreen, c.opened.fullscreen) << c.name;
+    EXPECT_EQ(opened.position, c.opened.position) << c.name;
+  }
+}
+
 TEST(RememberedWindow, AFileThatCannotBeWrittenIsAnErrorNotACrash) {
   ScratchFolder scratch(ScratchFolder::Song::kNone);
   std::ofstream(scratch.path() / "config") << "a file where the folder would go";

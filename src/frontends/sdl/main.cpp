@@ -2,7 +2,9 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "frontends/common/standard_descriptors.h"
 #include "frontends/common/stop_signals.h"
 #include "frontends/sdl/audio_device.h"
+#include "frontends/sdl/remembered_window.h"
 #include "frontends/sdl/renderer_probe.h"
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_options.h"
@@ -35,10 +38,23 @@ void CheckForLeaks() {
 #endif
 }
 
+// Where the window is remembered; on Windows in the roaming application data, elsewhere in the
+// XDG config folder.
+std::filesystem::path WindowFile() {
+#if defined(_WIN32)
+  const char* appData = SDL_getenv("APPDATA");
+  return appData != nullptr && *appData != 0
+             ? std::filesystem::u8path(appData) / "velquint" / "window.conf"
+             : std::filesystem::path();
+#else
+  return RememberedWindowFile(SDL_getenv("HOME"), SDL_getenv("XDG_CONFIG_HOME"));
+#endif
+}
+
 // The whole program in a window: runs the demo with `player` (its sound on `audio`, which the
-// window holds while paused), keeps its last screen up unless
-// told not to, returns the exit code.
-int RunWindow(const VelquintOptions& options, ModulePlayer& player, SdlAudioDevice& audio) {
+// window holds while paused), keeps its last screen up unless told not to, remembers how the
+// window was for the next run, returns the exit code.
+int RunWindow(const VelquintOptions& options, XmpPlayer& player, SdlAudioDevice& audio) {
   // Stop signals are the program's, not SDL's (which would turn them into a quit event).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Sharp at any display scaling on Windows, as its manifest says, rather than a stretched bitmap.
@@ -50,12 +66,23 @@ int RunWindow(const VelquintOptions& options, ModulePlayer& player, SdlAudioDevi
     pc.fileFolders = SongFolders();
     pc.soundCard = !options.noSoundCard;
     RealClock clock;
-    SdlWindow window(pc, options.window, &audio);
+    const std::filesystem::path file = WindowFile();
+    SdlWindow window(
+        pc, WithRemembered(options.window, ReadRememberedWindow(file, "velquint", std::cerr)),
+        &audio);
     pc.clock = &clock;
     pc.display = &window;
     pc.input = &window;
     code = RunDemo(pc, player);
-    if (!options.noLinger && !window.EndRequested()) code = window.Linger(code);
+    if (!options.noLinger && !window.EndRequested()) {
+      code = window.Linger(code, player.LoadFailure());
+    }
+    std::string error;
+    if (const auto placement = window.Placement();
+        placement && !file.empty() && !WriteRememberedWindow(file, *placement, error)) {
+      std::cerr << "velquint: the window is not remembered in " << file.string() << ": " << error
+                << '\n';
+    }
   }
   CheckForLeaks();
   SDL_Quit();

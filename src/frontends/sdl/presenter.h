@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "frontends/common/frame_picture.h"
+#include "frontends/common/picture_geometry.h"
+#include "frontends/sdl/window_settings.h"
 #include "pc/vga.h"
 
 namespace velquint {
@@ -26,6 +28,11 @@ using SdlTextureHandle = std::unique_ptr<SDL_Texture, SdlDestroy>;
 // What a present did: failed, found the picture as it was shown (nothing handed over), or
 // handed over what changed.
 enum class PresentOutcome { kFailed, kUnchanged, kShown };
+
+// Where a picture of `source` size goes in an output of `output` size, as `scaling` places it.
+inline PictureRect PlacedPicture(PictureSize output, PictureSize source, WindowScaling scaling) {
+  return scaling == WindowScaling::kInteger ? IntegerRect(output, source) : AspectRect(output);
+}
 
 class Presenter {
  public:

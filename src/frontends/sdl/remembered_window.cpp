@@ -67,6 +67,16 @@ std::filesystem::path RememberedWindowFile(const char* home, const char* configH
   return config / "velquint" / "window.conf";
 }
 
+WindowSettings WithRemembered(WindowSettings given, const std::optional<RememberedWindow>& window) {
+  if (!window) return given;
+  if (!given.size) {
+    given.size = window->size;  // with --fullscreen, the size it has when it leaves fullscreen
+    given.fullscreen = given.fullscreen || window->fullscreen;
+  }
+  if (!given.position) given.position = window->position;
+  return given;
+}
+
 std::string FormatRememberedWindow(const RememberedWindow& window) {
   std::ostringstream text;
   text << kHeader << '\n';

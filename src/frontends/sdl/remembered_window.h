@@ -20,14 +20,9 @@
 #include <string_view>
 
 #include "frontends/common/sharp_scaler.h"
+#include "frontends/sdl/window_settings.h"
 
 namespace velquint {
-
-struct WindowPosition {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
-};
 
 struct RememberedWindow {
   std::optional<PictureSize> size;  // the size it had in a window, also when it ended fullscreen
@@ -44,6 +39,11 @@ inline constexpr int kFarthestRememberedPosition = 32767;
 // `configHome`/velquint/window.conf, configHome being $XDG_CONFIG_HOME, else `home`/.config;
 // empty when neither is set (nothing is remembered then). Arguments may be null or empty.
 std::filesystem::path RememberedWindowFile(const char* home, const char* configHome);
+
+// How the window opens: as `given` on the command line, with what was remembered where it says
+// nothing: a size given (--window, --scale) wins over the remembered size and fullscreen,
+// --fullscreen over the remembered windowed state (the remembered size is kept for leaving it).
+WindowSettings WithRemembered(WindowSettings given, const std::optional<RememberedWindow>& window);
 
 // The file's text for `window`.
 std::string FormatRememberedWindow(const RememberedWindow& window);

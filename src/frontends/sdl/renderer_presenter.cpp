@@ -23,8 +23,9 @@ bool FitTexture(SDL_Renderer* renderer, SdlTextureHandle& texture, PictureSize& 
 
 }  // namespace
 
-RendererPresenter::RendererPresenter(SDL_Window* window, SdlRendererHandle renderer)
-    : renderer_(std::move(renderer)) {
+RendererPresenter::RendererPresenter(SDL_Window* window, SdlRendererHandle renderer,
+                                     WindowScaling scaling)
+    : renderer_(std::move(renderer)), scaling_(scaling) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_.get(), &info);
   maxTextureSize_ = {info.max_texture_width, info.max_texture_height};
@@ -58,7 +59,8 @@ PresentOutcome RendererPresenter::Present(const FramePicture& picture, const Pal
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
-  const PictureRect rect = AspectRect({outputWidth, outputHeight});
+  // The drawable's own pixels, which on a high-DPI output are more than the window's size.
+  const PictureRect rect = PlacedPicture({outputWidth, outputHeight}, picture.size(), scaling_);
   if (!Upload(picture.shown(), picture.size(), dac)) return PresentOutcome::kFailed;
   const PictureSize scaled =
       GpuPrescaleSize(sourceSize_, {rect.width, rect.height}, displaySize_, maxTextureSize_);

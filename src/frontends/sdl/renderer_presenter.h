@@ -9,8 +9,9 @@ namespace velquint {
 
 class RendererPresenter final : public Presenter {
  public:
-  // Draws with `renderer`, made for `window`.
-  RendererPresenter(SDL_Window* window, SdlRendererHandle renderer);
+  // Draws with `renderer`, made for `window`, as `scaling` places the picture.
+  RendererPresenter(SDL_Window* window, SdlRendererHandle renderer,
+                    WindowScaling scaling = WindowScaling::kSharp);
 
   PresentOutcome Present(const FramePicture& picture, const PaletteBuffer& dac,
                          bool whole) override;
@@ -20,6 +21,7 @@ class RendererPresenter final : public Presenter {
 
   // In this order, so that the textures go before their renderer.
   SdlRendererHandle renderer_;
+  WindowScaling scaling_;
   SdlTextureHandle source_;
   SdlTextureHandle prescaled_;
   PictureSize sourceSize_{};

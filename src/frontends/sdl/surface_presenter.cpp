@@ -11,8 +11,12 @@ bool IsScalerFormat(const SDL_PixelFormat& format) {
          format.Bmask == 0xFFu;
 }
 
-SurfacePresenter::SurfacePresenter(SDL_Window* window, std::size_t maxPixels)
-    : window_(window), shown_(maxPixels), colours_(maxPixels), recoloured_(maxPixels) {
+SurfacePresenter::SurfacePresenter(SDL_Window* window, std::size_t maxPixels, WindowScaling scaling)
+    : window_(window),
+      scaling_(scaling),
+      shown_(maxPixels),
+      colours_(maxPixels),
+      recoloured_(maxPixels) {
   // A rain pass changes a few hundred places; a fade every pixel, in one area.
   changed_.reserve(1024);
   updates_.reserve(1024);
@@ -27,7 +31,7 @@ PresentOutcome SurfacePresenter::Present(const FramePicture& frame, const Palett
   if (!surface || !IsScalerFormat(*surface->format)) return PresentOutcome::kFailed;
   const auto pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
   const PictureSize surfaceSize{surface->w, surface->h};
-  const PictureRect rect = AspectRect(surfaceSize);
+  const PictureRect rect = PlacedPicture(surfaceSize, size, scaling_);
   const PictureSize target{rect.width, rect.height};
   if (!scaler_ || scaler_->source() != size || scaler_->target() != target) {
     scaler_.emplace(size, target);

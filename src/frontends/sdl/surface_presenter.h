@@ -23,8 +23,10 @@ bool IsScalerFormat(const SDL_PixelFormat& format);
 
 class SurfacePresenter final : public Presenter {
  public:
-  // Shows in `window`'s surface; `maxPixels`: the most pixels a picture can have.
-  SurfacePresenter(SDL_Window* window, std::size_t maxPixels);
+  // Shows in `window`'s surface as `scaling` places it; `maxPixels`: the most pixels a picture
+  // can have.
+  SurfacePresenter(SDL_Window* window, std::size_t maxPixels,
+                   WindowScaling scaling = WindowScaling::kSharp);
 
   // `whole` clears the letterbox and scales every pixel; otherwise only what differs from the
   // last picture is scaled and handed over. kFailed when SDL gives no surface of the scaler's
@@ -36,6 +38,7 @@ class SurfacePresenter final : public Presenter {
 
  private:
   SDL_Window* window_;
+  WindowScaling scaling_;
   std::optional<SharpScaler> scaler_;
   PictureSize surfaceSize_{};
   // The picture shown, as DAC indexes with its DAC and as colours; `recoloured_` takes the

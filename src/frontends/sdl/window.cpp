@@ -82,6 +82,26 @@ void AllowScreenSaver(SDL_Window* window, bool allow) {
 #endif
 }
 
+// The asked place where enough of the window's top would lie on one of the screens, with that
+// screen's index in `display`; else none (the window is centred on the first screen).
+std::optional<WindowPosition> PositionOnAScreen(const WindowSettings& settings, int& display) {
+  display = 0;
+  if (!settings.position) return std::nullopt;
+  const int width = settings.size ? settings.size->width : kSmallestShownWindow.width;
+  const SDL_Rect top{settings.position->x, settings.position->y,
+                     std::min(width, kGrabbableTop.width), kGrabbableTop.height};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    SDL_Rect seen{};
+    if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 &&
+        SDL_IntersectRect(&top, &bounds, &seen) == SDL_TRUE && seen.w == top.w && seen.h == top.h) {
+      display = i;
+      return settings.position;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(Pc& pc, WindowSettings settings, SdlAudioDevice* audio)
@@ -90,43 +110,94 @@ SdlWindow::SdlWindow(Pc& pc, WindowSettings settings, SdlAudioDevice* audio)
       audio_(audio),
       stdinInput_(OpenRedirectedInput(kStandardInput)) {}
 
-void SdlWindow::Open() {
+bool SdlWindow::Open(std::string& why) {
+  openTried_ = true;
   // Else SDL 2 makes the window surface an OpenGL texture (drawn by a software rasterizer where
   // there is no GPU); it must be set before the surface is first asked for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Asked for only now, so that a start that ends in text mode needs no display, as in DOS.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
       !IsRealDisplay(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
-    std::cerr << "velquint: needs a display: " << NoDisplayReason()
-              << "; velquint-capture records the demo without one\n";
-    Exit(pc_, kNoDisplayExitCode);
+    why =
+        "needs a display: " + NoDisplayReason() + "; velquint-capture records the demo without one";
+    return false;
   }
+  int display = 0;
+  const std::optional<WindowPosition> position = PositionOnAScreen(settings_, display);
   SDL_DisplayMode desktop{};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {0, 1280, 960, 0, nullptr};
-  const PictureSize size = settings_.size.value_or(InitialWindowSize({desktop.w, desktop.h}));
-  const Uint32 flags = SDL_WINDOW_RESIZABLE |
+  if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) desktop = {0, 1280, 960, 0, nullptr};
+  const PictureSize size = settings_.size ? FittedSize(*settings_.size, display)
+                                          : InitialWindowSize({desktop.w, desktop.h});
+  // High-DPI aware: on an output scaled by 2 the picture is drawn at the output's own pixels
+  // rather than at the window's size and blown up by the compositor.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (settings_.fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
-  window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 size.width, size.height, flags));
+  const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  window_.reset(SDL_CreateWindow(kWindowTitle, position ? position->x : centred,
+                                 position ? position->y : centred, size.width, size.height, flags));
   if (!window_) {
-    std::cerr << "velquint: cannot open a window: " << SDL_GetError() << '\n';
-    Exit(pc_, kNoDisplayExitCode);
+    why = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
   }
+  SDL_SetWindowMinimumSize(window_.get(), kSmallestShownWindow.width, kSmallestShownWindow.height);
+  windowedSize_ = size;
+  windowedPosition_ = position;
+  if (!settings_.fullscreen) NoteWindowedPlacement();
   SetWindowIcon(window_.get());
+  presenter_ = ChooseScaling(why);
+  if (!presenter_) {
+    window_.reset();  // nothing is shown in it, nor kept up after the demo's exit
+    return false;
+  }
   // The demo is watched, not worked at: the screen stays awake while it runs (allowed again
   // while its credits linger or it is held).
   AllowScreenSaver(window_.get(), false);
-  presenter_ = ChooseScaling();
   SDL_DisplayMode mode{};
   framePeriod_ =
-      RefreshPeriod(SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 ? mode.refresh_rate : 0);
+      settings_.sync == PresentSync::kDemo
+          ? RefreshTime(1)
+          : RefreshPeriod(SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 ? mode.refresh_rate
+                                                                              : 0);
   if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+PictureSize SdlWindow::FittedSize(PictureSize asked, int display) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {};
+  const PictureSize fitted = FitWindowOnScreen(asked, {usable.w, usable.h});
+  if (fitted != asked) {
+    std::cerr << "velquint: a window of " << asked.width << 'x' << asked.height
+              << (asked.width < kSmallestShownWindow.width ||
+                          asked.height < kSmallestShownWindow.height
+                      ? " cannot show every pixel"
+                      : " is larger than the screen's " + std::to_string(usable.w) + "x" +
+                            std::to_string(usable.h))
+              << ": it opens at " << fitted.width << 'x' << fitted.height << '\n';
+  }
+  return fitted;
+}
+
+void SdlWindow::NoteWindowedPlacement() {
+  if (!window_ || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  SDL_GetWindowSize(window_.get(), &windowedSize_.width, &windowedSize_.height);
+  // Wayland tells no client where its window is.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") return;
+  WindowPosition position;
+  SDL_GetWindowPosition(window_.get(), &position.x, &position.y);
+  windowedPosition_ = position;
+}
+
+std::optional<RememberedWindow> SdlWindow::Placement() const {
+  if (!window_) return std::nullopt;
+  return RememberedWindow{windowedSize_, windowedPosition_,
+                          (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0};
 }
 
 // The GPU scales where there is one; where the renderer would draw on the CPU anyway, the
 // picture is scaled on the CPU and only what changed is handed over. VELQUINT_SCALING=cpu or gpu
 // chooses for measuring and troubleshooting.
-std::unique_ptr<Presenter> SdlWindow::ChooseScaling() {
+std::unique_ptr<Presenter> SdlWindow::ChooseScaling(std::string& why) {
   const char* asked = std::getenv("VELQUINT_SCALING");
   const std::string_view scaling = asked ? asked : "";
   bool onCpu = scaling == "cpu";
@@ -135,28 +206,44 @@ std::unique_ptr<Presenter> SdlWindow::ChooseScaling() {
     const auto names = ProbeRenderer();
     onCpu = names && IsSoftwareRasterizer(names->renderer, names->device);
   }
+  // Each of the demo's refreshes at its own time: a present may not wait for the display's.
+  const Uint32 flags = settings_.sync == PresentSync::kDemo
+                           ? kWindowRendererFlags & ~Uint32{SDL_RENDERER_PRESENTVSYNC}
+                           : kWindowRendererFlags;
   SdlRendererHandle renderer;
-  if (!onCpu) renderer.reset(SDL_CreateRenderer(window_.get(), -1, kWindowRendererFlags));
+  if (!onCpu) renderer.reset(SDL_CreateRenderer(window_.get(), -1, flags));
   if (renderer && scaling.empty()) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer.get(), &info);
     if (IsSoftwareRasterizer(info.name, RendererDeviceName(renderer.get()))) renderer.reset();
   }
+  std::string noSurface;
   if (!renderer) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    noSurface = surface ? "the window surface's pixels are not the scaler's" : SDL_GetError();
     if (surface && IsScalerFormat(*surface->format)) {
-      return std::make_unique<SurfacePresenter>(window_.get(), kTextPicturePixels);
+      return std::make_unique<SurfacePresenter>(window_.get(), kTextPicturePixels,
+                                                settings_.scaling);
     }
-    std::cerr << "velquint: no accelerated renderer (" << SDL_GetError()
-              << "); using SDL's software renderer\n";
-    renderer.reset(
-        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    // SDL's Wayland driver has no window surface of its own: there the renderer is the way to
+    // the screen, a software rasterizer or not.
+    if (scaling != "cpu") renderer.reset(SDL_CreateRenderer(window_.get(), -1, flags));
   }
   if (!renderer) {
-    std::cerr << "velquint: cannot draw in the window: " << SDL_GetError() << '\n';
-    Exit(pc_, kNoDisplayExitCode);
+    const std::string notAccelerated = SDL_GetError();
+    renderer.reset(
+        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer) {
+      why = "cannot draw in the window: " + std::string(SDL_GetError());
+      for (const std::string& also : {notAccelerated, noSurface}) {
+        if (!also.empty() && why.find(also) == std::string::npos) why += "; " + also;
+      }
+      return nullptr;
+    }
+    std::cerr << "velquint: no accelerated renderer (" << notAccelerated
+              << "); using SDL's software renderer\n";
   }
-  return std::make_unique<RendererPresenter>(window_.get(), std::move(renderer));
+  return std::make_unique<RendererPresenter>(window_.get(), std::move(renderer), settings_.scaling);
 }
 
 PcTime SdlWindow::NextFrameAt(PcTime /*now*/) const {
@@ -164,19 +251,26 @@ PcTime SdlWindow::NextFrameAt(PcTime /*now*/) const {
 }
 
 void SdlWindow::ModeChanged(const Vga& /*vga*/) {
-  if (!window_) Open();
+  if (std::string why; !window_ && !Open(why)) {
+    std::cerr << "velquint: " << why << '\n';
+    Exit(pc_, kNoDisplayExitCode);
+  }
   nextFrameAt_ = PcTime{};  // show the new mode at once
   shown_.Invalidate();
 }
 
 void SdlWindow::ShowFrame(const Vga& vga, PcTime at) {
   Present(vga, at);
+  if (settings_.sync == PresentSync::kDemo) {
+    nextFrameAt_ = RefreshTime(RefreshesAt(at) + 1);  // the next of the demo's refreshes
+    return;
+  }
   // Whether or not the present waited for a vertical blank (a vsync flag is no promise of it).
   nextFrameAt_ = NextPresentTarget(nextFrameAt_, at, framePeriod_);
 }
 
 bool SdlWindow::Present(const Vga& vga, PcTime at) {
-  if (!window_) return false;
+  if (!window_ || !presenter_) return false;
   if (!shown_.Update(vga, RefreshesAt(at))) return true;
   const PresentOutcome outcome =
       presenter_->Present(shown_.picture(), shown_.dac(), shown_.whole());
@@ -234,6 +328,10 @@ WindowEvent SdlWindow::Handle(const SDL_Event& event, PcTime now) {
           HoldUntilResumed(HoldReason::kHidden) == WindowEvent::kClose) {
         return WindowEvent::kClose;
       }
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_MOVED) {
+        NoteWindowedPlacement();
+      }
       shown_.Invalidate();
       nextFrameAt_ = std::min(nextFrameAt_, now);
       return WindowEvent::kNone;
@@ -266,13 +364,18 @@ WindowEvent SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
   return WindowEvent::kNone;
 }
 
-int SdlWindow::Linger(int code) {
-  if (!window_) return code;
+int SdlWindow::Linger(int code, const std::string& reason) {
+  // A demo that ended in text mode is shown now; where it cannot be, it ended on the terminal,
+  // as before a display was asked for.
+  if (std::string why; !window_ && (openTried_ || !Open(why))) return code;
   // Nothing moves on the credits but the cursor: the screen may sleep.
   lingering_ = true;
-  SetBaseTitle(kLingerTitle);
-  AllowScreenSaver(window_.get(), true);
+  lingerTitle_ = reason.empty() ? std::string(kLingerTitle)
+                                : std::string(kWindowTitle) + " - " + reason + kLingerAfterReason;
+  SetBaseTitle(lingerTitle_.c_str());
   Clock& clock = *pc_.clock;
+  nextFrameAt_ = std::min(nextFrameAt_, clock.Now());
+  AllowScreenSaver(window_.get(), true);
   for (;;) {
     if (StopSignalReceived()) return ExitCodeAfterStopSignal(code);
     if (NextByteOrEnd(stdinInput_)) return code;
@@ -294,6 +397,7 @@ int SdlWindow::Linger(int code) {
 void SdlWindow::ToggleFullscreen() {
   if (!window_) return;
   const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  NoteWindowedPlacement();
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
   shown_.Invalidate();

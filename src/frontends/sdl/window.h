@@ -18,6 +18,7 @@
 #include "frontends/common/shown_picture.h"
 #include "frontends/sdl/console_input.h"
 #include "frontends/sdl/presenter.h"
+#include "frontends/sdl/remembered_window.h"
 #include "frontends/sdl/window_settings.h"
 #include "pc/frontend.h"
 #include "pc/pc.h"
@@ -27,7 +28,9 @@ namespace velquint {
 inline constexpr char kWindowTitle[] = "VELDAR QUINT";
 inline constexpr char kPausedTitle[] = "VELDAR QUINT - paused (any key goes on)";
 // The demo has ended and its last screen stays until the viewer ends it.
-inline constexpr char kLingerTitle[] = "VELDAR QUINT - the end (any key or a click closes)";
+inline constexpr char kLingerTitle[] = "VELDAR QUINT - the end: any key or a click closes";
+// After why the demo ended before its pictures, in the same title.
+inline constexpr char kLingerAfterReason[] = " - any key or a click closes";
 // F1: the window's own keys, none of them a key for the demo, for as long as one reads them.
 inline constexpr char kHelpTitle[] =
     "VELDAR QUINT - F11 or Alt+Enter: fullscreen - Pause: hold - Ctrl+F5 or PrintScreen: "
@@ -39,6 +42,9 @@ inline constexpr PictureSize kScreenshotSize{1280, 960};
 inline constexpr int kLastScreenshotNumber = 9999;
 // How often input is looked at while no frame is due (signals, redirected input, events).
 inline constexpr PcTime kInputPollInterval = Milliseconds(10);
+// How much of a window's top must lie on a screen for a remembered place to be kept: enough of
+// its title bar to be seen and grabbed.
+inline constexpr PictureSize kGrabbableTop{100, 32};
 // The window's own icon: one size, which the window manager scales for its task bar.
 inline constexpr int kWindowIconSize = 64;
 
@@ -74,12 +80,24 @@ class SdlWindow final : public Display, public InputSource {
 
   // After the demo's exit: keeps its last screen on the window, the cursor blinking, until a
   // key, a click or a close request (or with standard input redirected, its next byte or its
-  // end), as the DOS screen stayed. Returns `code`, or a stop signal's code when one ends it.
-  int Linger(int code);
+  // end), as the DOS screen stayed. A demo that ended before its first mode switch (no song, no
+  // card) is shown now, its text screen with `reason` in the title, where there is a display.
+  // Returns `code`, or a stop signal's code when one ends it.
+  int Linger(int code, const std::string& reason = {});
+
+  // How the window is now, to open so next time: its size in a window (also when fullscreen),
+  // its place where the desktop tells it, and whether it is fullscreen; nothing before it opened.
+  std::optional<RememberedWindow> Placement() const;
 
  private:
-  void Open();
-  std::unique_ptr<Presenter> ChooseScaling();
+  // Opens the window and chooses how to draw; false with `why` when there is no display, no
+  // window or no way to draw in it (then no window is left).
+  bool Open(std::string& why);
+  std::unique_ptr<Presenter> ChooseScaling(std::string& why);
+  // Puts the window where it was asked to go if that is on a screen, and keeps it on that
+  // screen, saying on standard error what was changed.
+  PictureSize FittedSize(PictureSize asked, int display);
+  void NoteWindowedPlacement();
   WindowEvent Handle(const SDL_Event& event, PcTime now);
   WindowEvent HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
@@ -101,7 +119,12 @@ class SdlWindow final : public Display, public InputSource {
   // The text input of the key that ended a pause is dropped with it.
   bool dropText_ = false;
   bool lingering_ = false;
+  bool openTried_ = false;
+  // The window's size and place while not fullscreen, for the next run.
+  PictureSize windowedSize_{};
+  std::optional<WindowPosition> windowedPosition_;
   const char* baseTitle_ = kWindowTitle;
+  std::string lingerTitle_;
   Uint64 titleRestoreAt_ = 0;  // SDL_GetTicks64() at which a screenshot's title goes; 0: none
   RedirectedInput stdinInput_;
   bool endRequested_ = false;
