@@ -27,6 +27,7 @@
 #include "frontends/sdl/display_check.h"
 #include "frontends/sdl/renderer_probe.h"
 #include "support/close_request.h"
+#include "support/desktop.h"
 #include "support/process.h"
 #include "support/screen_saver.h"
 #include "support/spawn.h"
@@ -48,6 +49,8 @@ using testing::ScratchFolder;
 using testing::ScreenSaverIsOn;
 using testing::SetScreenSaverTimeout;
 using testing::Spawned;
+using testing::Weston;
+using testing::WindowManager;
 using testing::XServer;
 
 // The help and the version are the whole result: lost to a full disk, they are a failure.
@@ -196,6 +199,27 @@ class Window : public ::testing::Test {
     ASSERT_GE(lines.size(), 3u) << ReadFile(dir() / "stdout.txt");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[lines.size() - 3 + i], kCredits[i]);
   }
+
+  // The window's size as the X server has it; 0x0 when it cannot be read.
+  PictureSize WindowSize(const XServer& x, const std::string& id) const {
+    PictureSize size;
+    const std::string geometry = x.Tool("xdotool getwindowgeometry " + id);
+    const auto at = geometry.find("Geometry:");
+    if (at == std::string::npos ||
+        std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &size.width, &size.height) != 2) {
+      return {};
+    }
+    return size;
+  }
+  // The screenshots saved so far in the home folder (the pictures folder here).
+  int SavedScreenshots() const {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir())) {
+      count += entry.path().filename().string().starts_with("velquint-") ? 1 : 0;
+    }
+    return count;
+  }
+  fs::path RememberedFile() const { return dir() / ".config" / "velquint" / "window.conf"; }
 
   std::string Stdout() const { return ReadFile(dir() / "stdout.txt"); }
   std::string Stderr() const { return ReadFile(dir() / "stderr.txt"); }
@@ -780,6 +804,352 @@ TEST_F(Window, TheRendererProbeFindsXvfbsSoftwareRasterizer) {
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 2u) << run.out;
   EXPECT_TRUE(IsSoftwareRasterizer(lines[0], lines[1])) << run.out;
+}
+
+// On every screen the window shows (the title cards, the rain, the demo held, the credits kept
+// up) the window's own keys do what they say under a window manager, and neither they nor a
+// modifier alone is a key for the demo: a key in the cards would end the rain at its first
+// pass, in the rain it would end it, and on the credits it would end the program.
+TEST_F(Window, TheWindowsOwnKeysWorkOnEveryScreen) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  fs::create_directories(dir() / "openbox");
+  WindowManager wm(x, dir() / "openbox");
+  ASSERT_TRUE(wm.ready()) << "openbox did not start";
+  const auto logo = CaptureFrames(dir(), 16800, kLogoShown - 10, kLogoShown);
+  StartDemoReading("/dev/null", x);
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+  const PictureSize windowed = WindowSize(x, id);
+  const PictureSize screen{1280, 1024};
+  const auto title = [&] { return x.Tool("xdotool getwindowname " + id); };
+  int shots = 0;
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {"Shift alone", "shift", [] { return true; }},
+      {"Ctrl alone", "ctrl", [] { return true; }},
+      {"Alt alone", "alt", [] { return true; }},
+      {"AltGr alone", "ISO_Level3_Shift", [] { return true; }},
+      {"Alt+Enter: fullscreen", "alt+Return", [&] { return WindowSize(x, id) == screen; }},
+      {"Alt+Enter again: the window", "alt+Return", [&] { return WindowSize(x, id) == windowed; }},
+      {"F11: fullscreen", "F11", [&] { return WindowSize(x, id) == screen; }},
+      {"F11 again: the window", "F11", [&] { return WindowSize(x, id) == windowed; }},
+      {"Ctrl+F5: a screenshot", "ctrl+F5", [&] { return SavedScreenshots() == shots + 1; }},
+      {"F1: the window's keys in the title", "F1",
+       [&] { return title().find("F1: these keys") != std::string::npos; }},
+  };
+  const auto pressAll = [&](const char* screen) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(screen) + ": " + c.name);
+      shots = SavedScreenshots();
+      PressKey(x, id, c.keys);
+      EXPECT_TRUE(PollUntil(c.done, kExitLimit));
+      EXPECT_EQ(demo_.WaitForExit(milliseconds(0)), std::nullopt) << Stderr();
+    }
+  };
+  pressAll("title cards");
+  EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "the cards took too long";
+  ASSERT_TRUE(AwaitPicture(x, id, logo, kRainLikeTheLogo, kSceneLimit)) << "no rain scene";
+  pressAll("rain");
+  PressKey(x, id, "Pause");
+  ASSERT_TRUE(PollUntil([&] { return title() == kPausedTitle; }, kExitLimit)) << title();
+  pressAll("paused");
+  // Still held: the picture stands.
+  const auto held = Screenshot(x, id);
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(PictureDifference(held, Screenshot(x, id)).value_or(255), 0) << "the demo went on";
+  PressKey(x, id, "x");
+  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << Stderr();
+  EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "a window key ended the rain";
+  PressKey(x, id, "space");
+  ASSERT_TRUE(AwaitCredits()) << Stderr();
+  // The lingering credits say in the title how to close them.
+  EXPECT_TRUE(PollUntil([&] { return title() == kLingerTitle; }, kExitLimit)) << title();
+  pressAll("credits");
+  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << "a window key closed the credits";
+  PressKey(x, id, "Escape");
+  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
+}
+
+// The window remembers its size, place and fullscreen for the next run, in a file of the XDG
+// config folder; the command line wins for its run; a broken file is reported and ignored.
+TEST_F(Window, TheWindowIsRememberedForTheNextRun) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  fs::create_directories(dir() / "openbox");
+  WindowManager wm(x, dir() / "openbox");
+  ASSERT_TRUE(wm.ready()) << "openbox did not start";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> file;  // written before the run; nothing: as the last run left it
+    const char* keys;                 // pressed once the window shows, if any
+    PictureSize opens;
+    const char* remembers;  // what the file says after the run, apart from its place
+    const char* says;       // on standard error
+  };
+  const Case cases[] = {
+      {"a first run",
+       {"--window", "800x600"},
+       std::nullopt,
+       nullptr,
+       {800, 600},
+       "size = 800x600",
+       ""},
+      {"the size remembered", {}, std::nullopt, nullptr, {800, 600}, "size = 800x600", ""},
+      {"--scale wins", {"--scale", "2"}, std::nullopt, nullptr, {640, 480}, "size = 640x480", ""},
+      {"fullscreen remembered with its size",
+       {},
+       std::nullopt,
+       "F11",
+       {640, 480},
+       "size = 640x480\nposition = ",
+       ""},
+      {"and opened so", {}, std::nullopt, nullptr, {1280, 1024}, "fullscreen = yes", ""},
+      {"--window wins over fullscreen",
+       {"--window", "700x500"},
+       std::nullopt,
+       nullptr,
+       {700, 500},
+       "fullscreen = no",
+       ""},
+      {"a broken file",
+       {},
+       "size = big\n",
+       nullptr,
+       {960, 720},
+       "size = 960x720",
+       "line 1 is not one velquint writes"},
+      {"someone else's file",
+       {},
+       "[Window]\nWidth=3\n",
+       nullptr,
+       {960, 720},
+       "size = 960x720",
+       "line 1 is not one velquint writes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file) {
+      fs::create_directories(RememberedFile().parent_path());
+      std::ofstream(RememberedFile()) << *c.file;
+    }
+    StartDemoReading("/dev/null", x, c.args);
+    const std::string id = AwaitWindow(x);
+    ASSERT_FALSE(id.empty()) << Stderr();
+    if (c.keys) {
+      EXPECT_TRUE(PollUntil([&] { return WindowSize(x, id) == c.opens; }, kExitLimit));
+      PressKey(x, id, c.keys);
+      EXPECT_TRUE(PollUntil(
+          [&] {
+            return WindowSize(x, id) == PictureSize{1280, 1024};
+          },
+          kExitLimit));
+    } else {
+      EXPECT_TRUE(PollUntil([&] { return WindowSize(x, id) == c.opens; }, kExitLimit))
+          << WindowSize(x, id).width << 'x' << WindowSize(x, id).height;
+    }
+    ASSERT_TRUE(RequestClose(x.display(), id));
+    EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
+    EXPECT_NE(ReadFile(RememberedFile()).find(c.remembers), std::string::npos)
+        << ReadFile(RememberedFile());
+    EXPECT_NE(Stderr().find(c.says), std::string::npos) << Stderr();
+  }
+  // Nothing but the file is left in its folder: it was replaced whole.
+  EXPECT_EQ(std::distance(fs::directory_iterator(RememberedFile().parent_path()),
+                          fs::directory_iterator()),
+            1);
+}
+
+// A window asked larger than the screen, or too small to show every pixel, is kept on the screen
+// and large enough, and the program says what it changed.
+TEST_F(Window, AWindowIsKeptOnTheScreen) {
+  XServer x("3840x2160x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  fs::create_directories(dir() / "openbox");
+  WindowManager wm(x, dir() / "openbox");
+  ASSERT_TRUE(wm.ready()) << "openbox did not start";
+  struct Case {
+    std::vector<std::string> args;
+    PictureSize most;  // at most this large
+    PictureSize least;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--scale", "9"}, {3840, 2160}, {2700, 2025}, "a window of 2880x2160 is larger than the"},
+      {{"--window", "100x100"}, {320, 240}, {320, 240}, "a window of 100x100 cannot show every"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    fs::remove(RememberedFile());
+    StartDemoReading("/dev/null", x, c.args);
+    const std::string id = AwaitWindow(x);
+    ASSERT_FALSE(id.empty()) << Stderr();
+    PictureSize size;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          size = WindowSize(x, id);
+          return size.width > 0;
+        },
+        kExitLimit));
+    EXPECT_LE(size.width, c.most.width);
+    EXPECT_LE(size.height, c.most.height);
+    EXPECT_GE(size.width, c.least.width);
+    EXPECT_GE(size.height, c.least.height);
+    EXPECT_TRUE(PollUntil([&] { return Stderr().find(c.says) != std::string::npos; }, kExitLimit))
+        << Stderr();
+    demo_.Stop();
+  }
+}
+
+// Both scalings show the capture's picture: sharp at 4:3 filling the window, integer as the
+// largest whole multiple (3x at 960x720) with black bars above and below.
+TEST_F(Window, BothScalingsShowTheCapturesPicture) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const auto card = CaptureFrames(dir(), 4300, 210, 300);
+  struct Case {
+    const char* scaling;
+    PictureRect picture;  // where the picture is in the 960x720 window
+  };
+  const Case cases[] = {{"sharp", {0, 0, 960, 720}}, {"integer", {0, 60, 960, 600}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scaling);
+    StartDemoReading("/dev/null", x, {"--window", "960x720", "--scaling", c.scaling});
+    const std::string id = AwaitWindow(x);
+    ASSERT_FALSE(id.empty()) << Stderr();
+    const fs::path shot = dir() / "scaled.png";
+    const auto crop = [&](const PictureRect& r) {
+      const fs::path cropped = dir() / "cropped.png";
+      Output("convert '" + shot.string() + "' -crop " + std::to_string(r.width) + "x" +
+             std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+             " +repage '" + cropped.string() + "'");
+      return ReducedPicture(cropped);
+    };
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          x.Tool("import -window " + id + " '" + shot.string() + "'");
+          return ClosestDifference(crop(c.picture), card) <= 1.0;
+        },
+        kSceneLimit, milliseconds(0)))
+        << "the first card as the capture shows it is never in its place";
+    if (c.picture.y > 0) {
+      const std::string bars =
+          Output("convert '" + shot.string() +
+                 "' \\( -clone 0 -crop 960x60+0+0 \\) \\( -clone 0 "
+                 "-crop 960x60+0+660 \\) -delete 0 -append -format '%[fx:maxima.r+maxima.g+"
+                 "maxima.b]' info:");
+      EXPECT_EQ(bars, "0") << "the bars are not black";
+    }
+    demo_.Stop();
+  }
+}
+
+// Started from a menu with no song or no card, the demo ends in text mode before any picture;
+// where there is a display the window shows that text screen, with the reason where a window
+// user can read it (the title), until a key; the exit code is still the demo's.
+TEST_F(Window, ATextModeEndingIsShownInTheWindow) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const fs::path program = dir() / "bin" / "velquint";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(fs::path(VELQUINT_BINARY_DIR) / "velquint", program);
+  struct Case {
+    const char* name;
+    bool song;
+    std::vector<std::string> args;
+    const char* lastLine;
+    const char* titleHas;
+  };
+  const Case cases[] = {
+      {"no song",
+       false,
+       {},
+       "Or Maybe You Just Don't Have Enough EMS Memory...",
+       "velquint.dat: not found in "},
+      {"no sound card",
+       true,
+       {"--no-sound-card"},
+       " SoundBlaster not found sorry ... ",
+       "any key or a click closes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir() / "velquint.dat");
+    if (c.song)
+      fs::copy_file(fs::path(VELQUINT_BINARY_DIR) / "velquint.dat", dir() / "velquint.dat");
+    const int null = open("/dev/null", O_RDONLY);  // as a menu starts it
+    StartDemo(Environment(x), null, c.args, program);
+    close(null);
+    std::string id;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+          id = x.Tool("xdotool search --onlyvisible --name '^VELDAR QUINT - '");
+          return !id.empty();
+        },
+        kWindowLimit))
+        << Stderr();
+    id = id.substr(0, id.find('\n'));
+    EXPECT_NE(x.Tool("xdotool getwindowname " + id).find(c.titleHas), std::string::npos)
+        << x.Tool("xdotool getwindowname " + id);
+    EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << "the text screen did not stay";
+    // The text screen: its lines in light grey on black, not a black window.
+    EXPECT_TRUE(PollUntil(
+        [&] { return x.Tool("import -window " + id + " -format '%[fx:maxima.r]' info:") != "0"; },
+        kExitLimit))
+        << "a black window";
+    PressKey(x, id, "space");
+    EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
+    const auto lines = Lines(Stdout());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.lastLine);
+  }
+}
+
+// On Wayland without a GPU (weston drawing in software, at a scale of 2), the window shows the
+// demo as the capture does, drawn at the output's own pixels: its buffers are twice its size.
+// Where there is no way to draw at all (the CPU's scaling asked for: Wayland gives no window
+// surface), the program says so once and ends with code 2.
+TEST_F(Window, OnWaylandWithoutAGpuAtScale2) {
+  XServer x("1920x1080x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  Weston weston(x, dir(), 2, 960, 540);
+  ASSERT_TRUE(weston.ready()) << ReadFile(dir() / "weston.err");
+  const auto card = CaptureFrames(dir(), 4300, 210, 300);
+  auto env = Environment(x);
+  for (const std::string& change : weston.ClientEnvironment()) env.push_back(change);
+  env.push_back("WAYLAND_DEBUG=client");  // the buffers handed to the compositor, on stderr
+  StartDemo(env, STDIN_FILENO, {"--fullscreen"});
+  const fs::path shot = dir() / "weston.png";
+  const auto picture = [&] {
+    x.Tool("import -window " + weston.output() + " '" + shot.string() + "'");
+    const fs::path cropped = dir() / "weston-picture.png";
+    Output("convert '" + shot.string() + "' -crop 1440x1080+240+0 +repage '" + cropped.string() +
+           "'");
+    return ReducedPicture(cropped);
+  };
+  EXPECT_TRUE(PollUntil([&] { return ClosestDifference(picture(), card) <= 1.0; }, kSceneLimit,
+                        milliseconds(0)))
+      << "the first card as the capture shows it is never on weston's output";
+  demo_.Stop();
+  const std::string protocol = Stderr();
+  EXPECT_NE(protocol.find(".set_buffer_scale(2)"), std::string::npos);
+  EXPECT_NE(protocol.find(".create_buffer(new id wl_buffer@"), std::string::npos);
+  EXPECT_NE(protocol.find(", 0, 1920, 1080, 7680, "), std::string::npos)
+      << "no buffer of the output's 1920x1080 pixels";
+
+  env = Environment(x);
+  for (const std::string& change : weston.ClientEnvironment()) env.push_back(change);
+  env.push_back("VELQUINT_SCALING=cpu");
+  StartDemo(env, STDIN_FILENO);
+  EXPECT_EQ(demo_.WaitForExit(kExitLimit), kNoDisplayExitCode) << Stderr();
+  const auto said = Lines(Stderr());
+  ASSERT_EQ(said.size(), 1u) << Stderr();
+  EXPECT_EQ(said[0].rfind("velquint: cannot draw in the window: ", 0), 0u) << Stderr();
 }
 
 }  // namespace

@@ -126,7 +126,10 @@ bool SdlWindow::Open(std::string& why) {
   const std::optional<WindowPosition> position = PositionOnAScreen(settings_, display);
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) desktop = {0, 1280, 960, 0, nullptr};
-  const PictureSize size = settings_.size ? FittedSize(*settings_.size, display)
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {};
+  // Within the screen before the frame is known; KeepOnScreen takes the frame off once it is.
+  const PictureSize size = settings_.size ? FitWindowOnScreen(*settings_.size, {usable.w, usable.h})
                                           : InitialWindowSize({desktop.w, desktop.h});
   // High-DPI aware: on an output scaled by 2 the picture is drawn at the output's own pixels
   // rather than at the window's size and blown up by the compositor.
@@ -140,6 +143,7 @@ bool SdlWindow::Open(std::string& why) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), kSmallestShownWindow.width, kSmallestShownWindow.height);
+  if (settings_.size && !settings_.fullscreen) KeepOnScreen(*settings_.size, size, display);
   windowedSize_ = size;
   windowedPosition_ = position;
   if (!settings_.fullscreen) NoteWindowedPlacement();
@@ -162,20 +166,38 @@ bool SdlWindow::Open(std::string& why) {
   return true;
 }
 
-PictureSize SdlWindow::FittedSize(PictureSize asked, int display) {
+void SdlWindow::KeepOnScreen(PictureSize asked, PictureSize opened, int display) {
+  // The frame is told in an event that follows the window's mapping, if there is a window
+  // manager at all: looked for a moment.
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  for (Uint64 until = SDL_GetTicks64() + kFrameWaitMs; top == 0 && SDL_GetTicks64() < until;) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) {
+      top = left = bottom = right = 0;
+      break;
+    }
+    if (top == 0) SDL_Delay(kFramePollMs);
+  }
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {};
-  const PictureSize fitted = FitWindowOnScreen(asked, {usable.w, usable.h});
-  if (fitted != asked) {
-    std::cerr << "velquint: a window of " << asked.width << 'x' << asked.height
-              << (asked.width < kSmallestShownWindow.width ||
-                          asked.height < kSmallestShownWindow.height
-                      ? " cannot show every pixel"
-                      : " is larger than the screen's " + std::to_string(usable.w) + "x" +
-                            std::to_string(usable.h))
-              << ": it opens at " << fitted.width << 'x' << fitted.height << '\n';
+  const PictureSize inside{usable.w - left - right, usable.h - top - bottom};
+  const PictureSize fitted = FitWindowOnScreen(asked, usable.w > 0 ? inside : PictureSize{});
+  if (fitted != opened && usable.w > 0) {
+    SDL_SetWindowSize(window_.get(), fitted.width, fitted.height);
+    SDL_SetWindowPosition(window_.get(), usable.x + left + (inside.width - fitted.width) / 2,
+                          usable.y + top + (inside.height - fitted.height) / 2);
   }
-  return fitted;
+  if (fitted == asked) return;
+  std::cerr << "velquint: a window of " << asked.width << 'x' << asked.height
+            << (asked.width < kSmallestShownWindow.width ||
+                        asked.height < kSmallestShownWindow.height
+                    ? " cannot show every pixel"
+                    : " is larger than the screen's " + std::to_string(usable.w) + "x" +
+                          std::to_string(usable.h) + " with its frame")
+            << ": it opens at " << fitted.width << 'x' << fitted.height << '\n';
 }
 
 void SdlWindow::NoteWindowedPlacement() {

@@ -45,6 +45,10 @@ inline constexpr PcTime kInputPollInterval = Milliseconds(10);
 // How much of a window's top must lie on a screen for a remembered place to be kept: enough of
 // its title bar to be seen and grabbed.
 inline constexpr PictureSize kGrabbableTop{100, 32};
+// How long a window asked at a size waits for the window manager to tell its frame, and how often
+// it looks meanwhile.
+inline constexpr Uint64 kFrameWaitMs = 300;
+inline constexpr Uint32 kFramePollMs = 10;
 // The window's own icon: one size, which the window manager scales for its task bar.
 inline constexpr int kWindowIconSize = 64;
 
@@ -94,9 +98,10 @@ class SdlWindow final : public Display, public InputSource {
   // window or no way to draw in it (then no window is left).
   bool Open(std::string& why);
   std::unique_ptr<Presenter> ChooseScaling(std::string& why);
-  // Puts the window where it was asked to go if that is on a screen, and keeps it on that
-  // screen, saying on standard error what was changed.
-  PictureSize FittedSize(PictureSize asked, int display);
+  // Once the window is shown with its frame: kept on `display` with it (resized and centred when
+  // it would not be) and large enough for every pixel; what was changed from the asked size is
+  // said on standard error.
+  void KeepOnScreen(PictureSize asked, PictureSize opened, int display);
   void NoteWindowedPlacement();
   WindowEvent Handle(const SDL_Event& event, PcTime now);
   WindowEvent HandleKey(const SDL_KeyboardEvent& key);
