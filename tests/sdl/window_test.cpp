@@ -28,6 +28,7 @@
 #include "frontends/sdl/renderer_probe.h"
 #include "support/close_request.h"
 #include "support/desktop.h"
+#include "support/png_aspect.h"
 #include "support/process.h"
 #include "support/screen_saver.h"
 #include "support/spawn.h"
@@ -1150,6 +1151,36 @@ TEST_F(Window, OnWaylandWithoutAGpuAtScale2) {
   const auto said = Lines(Stderr());
   ASSERT_EQ(said.size(), 1u) << Stderr();
   EXPECT_EQ(said[0].rfind("velquint: cannot draw in the window: ", 0), 0u) << Stderr();
+}
+
+// With --raw-screenshots each screenshot is also saved as the picture itself, pixel for pixel,
+// beside the 4:3 one; both files say the shape of their pixels, so that viewers show them at 4:3.
+TEST_F(Window, RawScreenshotsAreSavedBesideThe4By3Ones) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const auto card = CaptureFrames(dir(), 4300, 210, 300);
+  StartDemoReading("/dev/null", x, {"--raw-screenshots"});
+  const std::string id = AwaitWindow(x);
+  ASSERT_FALSE(id.empty()) << Stderr();
+  ASSERT_TRUE(AwaitPicture(x, id, card, 1.0, kSceneLimit)) << "no first card";
+  PressKey(x, id, "ctrl+F5");
+  const fs::path scaled = dir() / "velquint-0001.png";
+  const fs::path raw = dir() / "velquint-0001-raw.png";
+  ASSERT_TRUE(PollUntil([&] { return fs::exists(scaled) && fs::exists(raw); }, kExitLimit))
+      << Stderr();
+  demo_.Stop();
+  struct Case {
+    fs::path file;
+    const char* size;
+    std::pair<std::uint32_t, std::uint32_t> aspect;
+  };
+  const Case cases[] = {{scaled, "1280x960", {1, 1}}, {raw, "320x200", {6, 5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    EXPECT_EQ(Output("identify -format %wx%h '" + c.file.string() + "'"), c.size);
+    EXPECT_EQ(testing::PngPixelsPerUnit(c.file), c.aspect);
+    EXPECT_LE(ClosestDifference(ReducedPicture(c.file), card), 1.0) << "not the card";
+  }
 }
 
 }  // namespace

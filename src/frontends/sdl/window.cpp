@@ -526,6 +526,18 @@ void SdlWindow::SaveScreenshot(const Vga& vga, PcTime at) {
     if (WriteRgbPng(path, kScreenshotSize.width, kScreenshotSize.height, scaled.data(),
                     PixelAspectAt4x3(kScreenshotSize.width, kScreenshotSize.height), error)) {
       std::cerr << "velquint: saved the picture as " << path.string() << '\n';
+      if (settings_.rawScreenshots) {
+        // Beside it, the picture pixel for pixel, its pixels' 4:3 shape in the file.
+        std::filesystem::path raw = path;
+        raw.replace_extension().concat("-raw.png");
+        std::string rawError;
+        if (WriteRgbPng(raw, size.width, size.height, rgb.data(),
+                        PixelAspectAt4x3(size.width, size.height), rawError)) {
+          std::cerr << "velquint: and the raw picture as " << raw.string() << '\n';
+        } else {
+          std::cerr << "velquint: no raw picture " << raw.string() << ": " << rawError << '\n';
+        }
+      }
       ShowTitleFor(std::string(kWindowTitle) + " - saved " + path.string(), kScreenshotTitleMs);
       shown_.Invalidate();
       return;
