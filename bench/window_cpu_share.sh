@@ -5,7 +5,8 @@
 #   1. each process's share of one core over 10 s of the rain scene (its own process only, not the
 #      X server), and velquint's peak memory, for the CPU and the GPU scaling at 640x480, 960x720
 #      and 1280x960 (the window opens at the largest multiple of 320x240 within 80% of the desktop);
-#   2. how steadily the window presents during the rain (window_pacing_bench, both scalings);
+#   2. how steadily the window presents during the rain (window_pacing_bench, both scalings, at
+#      the display's refresh and with --sync demo at each of the demo's 70 refreshes a second);
 #   3. the cost of one whole present (window_present_bench).
 # usage: bench/window_cpu_share.sh [BUILD_DIR]   (default build/; installs xvfb and dosbox if absent)
 set -euo pipefail
