@@ -255,14 +255,18 @@ TEST(VelquintSound, WithoutAnAudioDeviceTheDemoPlaysSilently) {
       << run.err;
 }
 
-// The 1995 ending stays: on a PC without a card both programs end after the demo's own line.
+// The 1995 ending stays: on a PC without a card both programs end after the demo's own line
+// (without a display a person sees, which would show it until a key).
 TEST(VelquintSound, WithoutASoundCardBothProgramsEndAsIn1995) {
   for (const std::string& program :
        {kVelquint + " --no-sound-card", kCapture + " --out out --no-sound-card"}) {
     SCOPED_TRACE(program);
     ScratchFolder folder;
     const ProcessResult run =
-        RunIn(folder.path(), "SDL_VIDEODRIVER=offscreen timeout -s KILL 20 " + program);
+        RunIn(folder.path(),
+              "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout -s "
+              "KILL 20 " +
+                  program);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, std::string(kReport) +
                            " No sound card in this machine (--no-sound-card) ...\n"

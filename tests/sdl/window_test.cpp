@@ -1112,7 +1112,8 @@ TEST_F(Window, ATextModeEndingIsShownInTheWindow) {
 }
 
 // On Wayland without a GPU (weston drawing in software, at a scale of 2), the window shows the
-// demo as the capture does, drawn at the output's own pixels: its buffers are twice its size.
+// demo as the capture does, drawn at the output's own pixels: its buffers are twice its size;
+// it is remembered without a place.
 // Where there is no way to draw at all (the CPU's scaling asked for: Wayland gives no window
 // surface), the program says so once and ends with code 2.
 TEST_F(Window, OnWaylandWithoutAGpuAtScale2) {
@@ -1121,8 +1122,15 @@ TEST_F(Window, OnWaylandWithoutAGpuAtScale2) {
   Weston weston(x, dir(), 2, 960, 540);
   ASSERT_TRUE(weston.ready()) << ReadFile(dir() / "weston.err");
   const auto card = CaptureFrames(dir(), 4300, 210, 300);
-  auto env = Environment(x);
-  for (const std::string& change : weston.ClientEnvironment()) env.push_back(change);
+  // Mesa's EGL for Wayland keeps memory that LeakSanitizer finds only after SDL has unloaded it,
+  // where no suppression can name it: the sanitizer build checks the window's leaks on X11.
+  const auto waylandEnvironment = [&] {
+    auto env = Environment(x);
+    for (const std::string& change : weston.ClientEnvironment()) env.push_back(change);
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
+    return env;
+  };
+  auto env = waylandEnvironment();
   env.push_back("WAYLAND_DEBUG=client");  // the buffers handed to the compositor, on stderr
   StartDemo(env, STDIN_FILENO, {"--fullscreen"});
   const fs::path shot = dir() / "weston.png";
@@ -1136,15 +1144,20 @@ TEST_F(Window, OnWaylandWithoutAGpuAtScale2) {
   EXPECT_TRUE(PollUntil([&] { return ClosestDifference(picture(), card) <= 1.0; }, kSceneLimit,
                         milliseconds(0)))
       << "the first card as the capture shows it is never on weston's output";
-  demo_.Stop();
+  demo_.Signal(SIGTERM);
+  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 128 + SIGTERM);
   const std::string protocol = Stderr();
+  // Remembered, fullscreen with the size it opened at, but no place: Wayland tells none.
+  const std::string remembered = ReadFile(RememberedFile());
+  EXPECT_NE(remembered.find("size = "), std::string::npos) << remembered;
+  EXPECT_NE(remembered.find("fullscreen = yes"), std::string::npos) << remembered;
+  EXPECT_EQ(remembered.find("position"), std::string::npos) << remembered;
   EXPECT_NE(protocol.find(".set_buffer_scale(2)"), std::string::npos);
   EXPECT_NE(protocol.find(".create_buffer(new id wl_buffer@"), std::string::npos);
   EXPECT_NE(protocol.find(", 0, 1920, 1080, 7680, "), std::string::npos)
       << "no buffer of the output's 1920x1080 pixels";
 
-  env = Environment(x);
-  for (const std::string& change : weston.ClientEnvironment()) env.push_back(change);
+  env = waylandEnvironment();
   env.push_back("VELQUINT_SCALING=cpu");
   StartDemo(env, STDIN_FILENO);
   EXPECT_EQ(demo_.WaitForExit(kExitLimit), kNoDisplayExitCode) << Stderr();

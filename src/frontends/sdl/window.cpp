@@ -110,14 +110,14 @@ SdlWindow::SdlWindow(Pc& pc, WindowSettings settings, SdlAudioDevice* audio)
       audio_(audio),
       stdinInput_(OpenRedirectedInput(kStandardInput)) {}
 
-bool SdlWindow::Open(std::string& why) {
+bool SdlWindow::Open(std::string& why, bool seen) {
   openTried_ = true;
   // Else SDL 2 makes the window surface an OpenGL texture (drawn by a software rasterizer where
   // there is no GPU); it must be set before the surface is first asked for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Asked for only now, so that a start that ends in text mode needs no display, as in DOS.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
-      !IsRealDisplay(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
+      !IsRealDisplay(SDL_GetCurrentVideoDriver(), seen ? nullptr : SDL_getenv("SDL_VIDEODRIVER"))) {
     why =
         "needs a display: " + NoDisplayReason() + "; velquint-capture records the demo without one";
     return false;
@@ -387,9 +387,9 @@ WindowEvent SdlWindow::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 int SdlWindow::Linger(int code, const std::string& reason) {
-  // A demo that ended in text mode is shown now; where it cannot be, it ended on the terminal,
-  // as before a display was asked for.
-  if (std::string why; !window_ && (openTried_ || !Open(why))) return code;
+  // A demo that ended in text mode is shown now where a person can see it; where it cannot be,
+  // it ended on the terminal, as before a display was asked for.
+  if (std::string why; !window_ && (openTried_ || !Open(why, true))) return code;
   // Nothing moves on the credits but the cursor: the screen may sleep.
   lingering_ = true;
   lingerTitle_ = reason.empty() ? std::string(kLingerTitle)

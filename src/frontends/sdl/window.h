@@ -95,8 +95,9 @@ class SdlWindow final : public Display, public InputSource {
 
  private:
   // Opens the window and chooses how to draw; false with `why` when there is no display, no
-  // window or no way to draw in it (then no window is left).
-  bool Open(std::string& why);
+  // window or no way to draw in it (then no window is left). `seen`: only on a display a person
+  // sees, not on SDL's offscreen or dummy driver even where SDL_VIDEODRIVER asks for it.
+  bool Open(std::string& why, bool seen = false);
   std::unique_ptr<Presenter> ChooseScaling(std::string& why);
   // Once the window is shown with its frame: kept on `display` with it (resized and centred when
   // it would not be) and large enough for every pixel; what was changed from the asked size is
