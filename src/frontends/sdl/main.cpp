@@ -43,9 +43,8 @@ void CheckForLeaks() {
 std::filesystem::path WindowFile() {
 #if defined(_WIN32)
   const char* appData = SDL_getenv("APPDATA");
-  return appData != nullptr && *appData != 0
-             ? std::filesystem::u8path(appData) / "velquint" / "window.conf"
-             : std::filesystem::path();
+  return appData != nullptr && *appData != 0 ? PathFromUtf8(appData) / "velquint" / "window.conf"
+                                             : std::filesystem::path();
 #else
   return RememberedWindowFile(SDL_getenv("HOME"), SDL_getenv("XDG_CONFIG_HOME"));
 #endif
