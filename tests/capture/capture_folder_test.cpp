@@ -258,6 +258,26 @@ TEST(CaptureFolder, ASecondRunIntoTheSameFolderIsRefusedWhileTheFirstRuns) {
       << "the first run's files are its own";
   EXPECT_FALSE(fs::exists(out / ".velquint-capture.lock"));
 
+  // The lock holds the folder itself: a live run's lock file removed by hand takes nothing.
+  const ProcessResult removed =
+      RunIn(folder.path(),
+            kCapture +
+                " --out held --quiet --frames none --trace --wav --stop-at 3000000 > /dev/null & "
+                "pid=$!; until grep -q 'pass 1$' held/trace.txt 2> /dev/null; do sleep 0.05; done; "
+                "rm held/.velquint-capture.lock; " +
+                kCapture +
+                " --out held --stop-at 100 --frames none --wav --force > /dev/null; echo \"second "
+                "$?\"; " +
+                "kill -TERM $pid; wait $pid; echo \"ended $?\"");
+  EXPECT_EQ(Lines(removed.out), (std::vector<std::string>{"second 2", "ended 143"})) << removed.err;
+  ASSERT_FALSE(removed.err.empty());
+  EXPECT_EQ(Lines(removed.err)[0],
+            "velquint-capture: held is taken by another capture (its lock file removed): wait for "
+            "it to end, or choose another folder");
+  const fs::path held = folder.path() / "held";
+  EXPECT_GT(ReadFile(held / "music.wav").size(), 44u + 90908 * 16) << "the first run's music";
+  ExpectConsistentCapture(held, 143);
+
   // Two runs started at once: one takes the folder, the other is refused, and the files are the
   // first one's alone.
   const ProcessResult both = RunIn(

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/frame_checksums.h"
@@ -195,12 +196,35 @@ bool CaptureFolderLock::Take(const fs::path& dir, std::string& error, std::strin
   Release();
   leftBy.clear();
   const fs::path path = dir / kFolderLockName;
+  folderFd_ = OpenFolderToLock(dir);
+  if (folderFd_ < 0 && errno != ENOSYS) {
+    error = "cannot lock " + dir.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (folderFd_ >= 0 && !TryLockFile(folderFd_)) {
+    const int why = errno;
+    CloseDescriptor(folderFd_);
+    folderFd_ = -1;
+    if (why != EWOULDBLOCK) {
+      error = "cannot lock " + dir.string() + ": " + std::strerror(why);
+    } else {
+      // Its lock file, if it is still there, names it (read, never made: a refused run makes
+      // nothing).
+      std::string holder;
+      std::getline(std::ifstream(path), holder);
+      error = dir.string() + " is taken by another capture (" +
+              (holder.empty() ? std::string("its lock file removed") : holder) +
+              "): wait for it to end, or choose another folder";
+    }
+    return false;
+  }
   // The file locked must still be the one under the name: a run that ends removes it, and a run
   // that opened it just before holds a file nobody else can find.
   for (;;) {
     const int fd = OpenLockFile(path);
     if (fd < 0) {
       error = "cannot lock " + dir.string() + ": " + path.string() + ": " + std::strerror(errno);
+      Release();
       return false;
     }
     if (!TryLockFile(fd)) {
@@ -214,6 +238,7 @@ bool CaptureFolderLock::Take(const fs::path& dir, std::string& error, std::strin
                 (holder.empty() ? std::string("just starting") : holder) +
                 "): wait for it to end, or choose another folder";
       }
+      Release();
       return false;
     }
     if (IsFileNamed(fd, path)) {
@@ -234,12 +259,17 @@ bool CaptureFolderLock::Take(const fs::path& dir, std::string& error, std::strin
 }
 
 void CaptureFolderLock::Release() {
-  if (fd_ < 0) return;
-  // Removed while still held: a run that opens it meanwhile sees the name gone, and tries again.
-  std::error_code ec;
-  fs::remove(path_, ec);
-  CloseDescriptor(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) {
+    // Removed while still held: a run that opens it meanwhile sees the name gone, and tries
+    // again.
+    std::error_code ec;
+    fs::remove(path_, ec);
+    CloseDescriptor(fd_);
+    fd_ = -1;
+  }
+  // The folder last: the next run finds no lock file of this one's.
+  if (folderFd_ >= 0) CloseDescriptor(folderFd_);
+  folderFd_ = -1;
 }
 
 bool PrepareCaptureFolder(const CaptureOptions& options, CaptureFolderLock& lock,

@@ -38,6 +38,8 @@ class CaptureFolderLock {
  private:
   std::filesystem::path path_;
   int fd_ = -1;
+  // DIR itself, locked too where the system allows: the lock file's name can be removed by hand.
+  int folderFd_ = -1;
 };
 
 // Makes DIR (and DIR/frames/ when frames are written) ready and takes it with `lock`; false with

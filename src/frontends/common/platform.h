@@ -34,6 +34,10 @@ void CloseDescriptor(int fd);
 // A lock file: opened to read and write, made when missing (never through a link), not handed
 // to child processes; -1 with errno set. Its name can be removed while it is open.
 int OpenLockFile(const std::filesystem::path& path);
+// The folder `dir` itself, opened to be locked with TryLockFile (not through a link), so that a
+// lock holds whatever becomes of the names in it; -1 with errno set, ENOSYS where folders take no
+// lock (Windows).
+int OpenFolderToLock(const std::filesystem::path& dir);
 // Takes the file's exclusive lock without waiting; false with errno EWOULDBLOCK while another
 // holds it. The lock ends with the descriptor.
 bool TryLockFile(int fd);

@@ -77,6 +77,10 @@ int OpenLockFile(const std::filesystem::path& path) {
   return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+int OpenFolderToLock(const std::filesystem::path& dir) {
+  return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 bool TryLockFile(int fd) {
   return flock(fd, LOCK_EX | LOCK_NB) == 0;
 }

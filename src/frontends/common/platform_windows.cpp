@@ -411,6 +411,11 @@ int OpenLockFile(const std::filesystem::path& path) {
   return fd;
 }
 
+int OpenFolderToLock(const std::filesystem::path& /*dir*/) {
+  errno = ENOSYS;
+  return -1;
+}
+
 bool TryLockFile(int fd) {
   // A byte far past the text: the lock keeps nobody from reading who holds it.
   OVERLAPPED at{};
