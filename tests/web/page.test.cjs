@@ -64,6 +64,7 @@ test('a key starts the demo and is not a key for the demo', async () => {
   await web.waitInPage(page, (ms) => performance.now() - window.velquint.startedAt > ms + 2500,
     30, 'the rain', kRainStartsMs);
   assert.equal(await page.evaluate(() => window.velquint.state), 'running', 'the rain goes on');
+  assert.equal(await page.evaluate(() => window.velquint.keysGiven), 0, 'no key reached the demo');
   assert.equal(await pictureSize(), '320x200');
   assert.match(messages[0], /^ ?'Rain Over Velquint' loaded/, 'the report line comes first');
   fs.mkdirSync(screenshotDir, { recursive: true });
@@ -83,6 +84,7 @@ test('Alt+Enter and F11 toggle fullscreen and are no keys for the demo', async (
   assert.equal(await fullscreen(), false);
   await new Promise((r) => setTimeout(r, 2500));  // a key would have ended the rain by now
   assert.equal(await page.evaluate(() => window.velquint.state), 'running');
+  assert.equal(await page.evaluate(() => window.velquint.keysGiven), 0, 'no key reached the demo');
   assert.equal(await pictureSize(), '320x200', 'still the rain');
 });
 

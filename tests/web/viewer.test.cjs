@@ -263,6 +263,7 @@ test('Pause holds the demo and its sound; the next key goes on and is not the de
   const untilRain = kRainStartsMs + 3000 - (await demoMs());
   await new Promise((r) => setTimeout(r, untilRain));
   assert.equal(await page.evaluate(() => window.velquint.state), 'running', 'the rain goes on');
+  assert.equal(await page.evaluate(() => window.velquint.keysGiven), 0, 'Pause and Q reached no demo');
   assert.deepEqual(errors, []);
   await page.close();
 });
