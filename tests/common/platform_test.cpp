@@ -134,7 +134,7 @@ TEST(PlatformFiles, ARenameWithoutReplacingTakesOnlyAFreeName) {
     std::FILE* named = std::fopen(to.string().c_str(), "rb");
     ASSERT_NE(named, nullptr);
     char text[32] = {};
-    std::fread(text, 1, sizeof text - 1, named);
+    EXPECT_GT(std::fread(text, 1, sizeof text - 1, named), 0U);
     std::fclose(named);
     EXPECT_STREQ(text, c.taken ? "someone else's" : "finished");
   }
