@@ -265,6 +265,9 @@ TEST(Capture, HoldKeepsTheLastScreenAfterTheDemosExit) {
   const Case cases[] = {
       {"--key-at 17000",                      0,   1482,      "21160.000 exit 0"},
       {"--key-at 17000 --hold 1000",          0,   1482 + 70, "22160.000 hold 1000"},
+      // At 50 frames a second the exit and the hold's end fall on frames: the hold has none of
+      // its end's.
+      {"--key-at 17000 --fps 50 --hold 1000", 0,   1108,      "22160.000 hold 1000"},
       {"--stop-at 3000 --hold 1000",          124, 210,       "3000.000 exit 124"},
   };
   // clang-format on
