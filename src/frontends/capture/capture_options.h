@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "frontends/common/command_line.h"
-#include "frontends/common/sharp_scaler.h"
+#include "frontends/common/picture_geometry.h"
 
 namespace velquint {
 
