@@ -121,25 +121,26 @@ build() {
 
 # The zip and the installer to hand out, from the build folder BUILD, into build-windows/: the
 # programs stripped, the song, README.txt and LICENSE.txt with Windows' line ends, in a folder of
-# the version's name. Every file carries the release's date and the zip lists them in order, so
+# the version's name. Every file carries the last commit's time (SOURCE_DATE_EPOCH) and modes
+# of its own, whatever the umask, and the zip lists them in order (its times read in UTC), so
 # the same sources make the same bytes. Prints the two paths.
 package() {
-  local from=$1 version name stage date
+  local from=$1 version name stage epoch
   version=$(version_of "$from")
-  date=$(sed -n 's/^set(VELQUINT_RELEASE_DATE \(.*\))$/\1/p' "$root/CMakeLists.txt")
+  epoch=$("$root/scripts/source_date_epoch.sh")
   name="velquint-$version-windows-x86_64"
   stage="$out/.zip/$name"
   rm -rf "$out/.zip" "$out/$name.zip" "$out/$name-setup.exe"
   mkdir -p "$stage"
   for program in velquint velquint-capture; do
     # strip writes the time of its run into the header unless given another.
-    SOURCE_DATE_EPOCH=$(date -u -d "$date" +%s) \
-      "$host-strip" -o "$stage/$program.exe" "$from/target/$program.exe"
+    SOURCE_DATE_EPOCH=$epoch "$host-strip" -o "$stage/$program.exe" "$from/target/$program.exe"
   done
   cp "$from/velquint.dat" "$stage/"
   sed 's/$/\r/' "$from/data/windows/README.txt" > "$stage/README.txt"
   sed 's/$/\r/' "$root/LICENSE" > "$stage/LICENSE.txt"
-  find "$out/.zip" -exec touch -h -d "$date 00:00:00Z" {} +
+  chmod -R u=rwX,go=rX "$out/.zip"
+  find "$out/.zip" -exec touch -h -d "@$epoch" {} +
   (cd "$out/.zip" && find "$name" | LC_ALL=C sort |
     TZ=UTC zip -q -X -D "$out/$name.zip" -@)
   makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$from/data/icons/velquint.ico" \
