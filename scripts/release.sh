@@ -96,7 +96,7 @@ if wanted web; then
 fi
 wanted source || rm "$dist/$name.tar.gz"
 
-(cd "$dist" && LC_ALL=C ls | grep -v '^SHA256SUMS$' | xargs sha256sum -- > SHA256SUMS)
+(cd "$dist" && export LC_ALL=C && files=(*) && sha256sum -- "${files[@]}" > SHA256SUMS)
 echo "release: $version of $commit in $((SECONDS - started)) s, in $dist:" >&2
 (cd "$dist" && LC_ALL=C stat -c '  %10s  %n' -- *) >&2
 cat "$dist/SHA256SUMS"
