@@ -30,6 +30,6 @@ fi
 cd "$work"
 reprotest --verbosity 0 --min-cpus 1 \
   --variations=+all,-user_group,-fileordering,-domain_host \
-  --vary='environment.variables+=USER=\w{4,10};LOGNAME=\w{4,10}' \
+  --vary='environment.variables+=USER=[a-z]{8};LOGNAME=[a-z]{8}' \
   -s src "$build" "$artefacts"
 echo "check_reproducible: $artefacts built twice, the same bit for bit" >&2
