@@ -21,6 +21,10 @@ sdl_version=2.26.5
 xmp_version=4.5.0
 png_version=1.6.39
 source "$root/scripts/build_jobs.sh"
+# The libraries' source folders are kept out of what they build (their assertions name files):
+# the programs are the same wherever the build is. A library built before without it (its
+# marker without ".mapped") is built again.
+deps_flags="-O2 -ffile-prefix-map=$deps/="
 
 # The unpacked source of Debian's PACKAGE at upstream VERSION (scripts/debian_source.sh, kept in
 # build-windows/.deps/apt).
@@ -30,43 +34,45 @@ fetch_source() {
 
 # Each library is built once; a later build finds its marker and goes on.
 build_sdl2() {
-  [[ -f "$prefix/.sdl2" ]] && return
+  [[ -f "$prefix/.sdl2.mapped" ]] && return
   local src
   src=$(fetch_source libsdl2 "$sdl_version")
   echo "windows: building SDL2 (a minute or so)" >&2
   cmake -S "$src" -B "$deps/sdl2-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-    -DSDL_TEST=OFF -DSDL_TESTS=OFF > "$deps/sdl2-configure.log" 2>&1
+    -DSDL_TEST=OFF -DSDL_TESTS=OFF -DCMAKE_C_FLAGS="$deps_flags" \
+    > "$deps/sdl2-configure.log" 2>&1
   cmake --build "$deps/sdl2-build" -j "$build_jobs" > "$deps/sdl2-make.log" 2>&1
   cmake --install "$deps/sdl2-build" > /dev/null
-  touch "$prefix/.sdl2"
+  touch "$prefix/.sdl2.mapped"
 }
 
 # libxmp small, as in the web build: no depackers or ProWizard (the song is a plain S3M).
 build_libxmp() {
-  [[ -f "$prefix/.libxmp" ]] && return
+  [[ -f "$prefix/.libxmp.mapped" ]] && return
   local src
   src=$(fetch_source libxmp "$xmp_version")
   echo "windows: building libxmp" >&2
   (cd "$src" &&
-    ./configure --host="$host" --disable-shared --enable-static --disable-depackers \
-      --disable-prowizard --prefix="$prefix" > "$deps/libxmp-configure.log" 2>&1 &&
+    ./configure --host="$host" CFLAGS="$deps_flags" --disable-shared --enable-static \
+      --disable-depackers --disable-prowizard --prefix="$prefix" > "$deps/libxmp-configure.log" 2>&1 &&
     make -j "$build_jobs" > "$deps/libxmp-make.log" 2>&1 &&
     make install > /dev/null 2>&1)
-  touch "$prefix/.libxmp"
+  touch "$prefix/.libxmp.mapped"
 }
 
 build_libpng() {
-  [[ -f "$prefix/.libpng" ]] && return
+  [[ -f "$prefix/.libpng.mapped" ]] && return
   local src
   src=$(fetch_source libpng1.6 "$png_version")
   echo "windows: building libpng" >&2
   (cd "$src" &&
-    ./configure --host="$host" --disable-shared --enable-static --prefix="$prefix" \
+    ./configure --host="$host" CFLAGS="$deps_flags" --disable-shared --enable-static \
+      --prefix="$prefix" \
       > "$deps/libpng-configure.log" 2>&1 &&
     make -j "$build_jobs" > "$deps/libpng-make.log" 2>&1 &&
     make install > /dev/null 2>&1)
-  touch "$prefix/.libpng"
+  touch "$prefix/.libpng.mapped"
 }
 
 # GoogleTest from Debian's own source of it (googletest), for the tests run under wine.
