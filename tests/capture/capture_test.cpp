@@ -118,8 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"--out out --video v.mp4 --preset quick", "bad value 'quick' for --preset"},
         BadCommandLine{"--out out --hold 1.5", "bad value '1.5' for --hold"},
         BadCommandLine{"--out out --hold -5", "bad value '-5' for --hold"},
+        // The self-check records nothing: it goes alone.
+        BadCommandLine{"--self-check --out out", "--self-check takes no other option"},
+        BadCommandLine{"--out out --self-check", "--self-check takes no other option"},
         // Past 4 GB a WAV header cannot say how long it is.
         BadCommandLine{"--out out --wav --stop-at 50000000", "4 GB a WAV file can hold"}));
+
+// The self-check as a packager runs it: alone, in any folder, its verdict on standard output.
+TEST(Capture, SelfCheckPassesForThisBuildAndWritesNothing) {
+  ScratchFolder folder;
+  const ProcessResult r = RunIn(folder.path(), kCapture + " --self-check");
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("self-check passed"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+      << "only the song";
+}
 
 TEST(Capture, HelpListsEveryOptionOnStandardOutput) {
   ScratchFolder folder;

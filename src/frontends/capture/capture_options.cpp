@@ -92,6 +92,7 @@ struct Given {
   bool size = false;
   bool framesOn = false;
   bool every = false;
+  bool selfCheck = false;  // main() runs it when it is alone
 };
 
 // The lines of the help that the table of video formats makes.
@@ -182,6 +183,9 @@ std::vector<CommandLineOption> CaptureOptionTable(CaptureOptions& o, Given& give
        [&](std::string_view) { return o.quiet = true; }},
       {"no-sound-card", "", "run on a PC without a sound card: the demo ends, as it did in 1995",
        [&](std::string_view) { return o.noSoundCard = true; }},
+      {"self-check", "",
+       "alone: play the reference run in memory, say if its frames and sound are as recorded",
+       [&](std::string_view) { return given.selfCheck = true; }},
   };
 }
 
@@ -219,6 +223,7 @@ std::string StillConflict(const CaptureOptions& o, const Given& given) {
 
 // Why options that were each taken cannot go together, or "".
 std::string Conflict(const CaptureOptions& o, const Given& given) {
+  if (given.selfCheck) return "--self-check takes no other option";
   if (o.stillMs) {
     if (const std::string conflict = StillConflict(o, given); !conflict.empty()) return conflict;
   } else if (!o.stillPath.empty()) {

@@ -12,6 +12,7 @@
 #include "frontends/capture/capture_files.h"
 #include "frontends/capture/capture_folder.h"
 #include "frontends/capture/capture_options.h"
+#include "frontends/capture/self_check.h"
 #include "frontends/capture/video_encoder.h"
 #include "frontends/common/platform.h"
 #include "frontends/common/standard_descriptors.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   velquint::FailWritesPastFileSizeLimit();
   const std::vector<std::string> arguments = velquint::CommandLineArguments(argc, argv);
   const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+  // Alone on the command line: the reference run in memory, no folder (self_check.h).
+  if (args.size() == 1 && args[0] == "--self-check") return velquint::RunSelfCheck(std::cout);
   auto parsed = velquint::ParseCaptureOptions(args, std::cout, std::cerr);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   // Not an exit code, so the options: nothing here can throw out of main.
