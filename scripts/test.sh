@@ -43,7 +43,10 @@ stage_same_frames() {
 # The page from a native build of its own, as from a fresh clone (not the g++ stage's build/).
 stage_web() { "$root/scripts/web.sh" test < /dev/null; }
 
-stages=(gcc sanitizers clang aarch64 windows same_frames web)
+# The cheap artefacts of a release made twice, the second time varied (check_reproducible.sh).
+stage_reproducible() { "$root/scripts/check_reproducible.sh" < /dev/null; }
+
+stages=(gcc sanitizers clang aarch64 windows same_frames web reproducible)
 describe() {
   case $1 in
     gcc) echo "g++, Release with Debian's hardening flags: build and every test" ;;
@@ -55,6 +58,9 @@ describe() {
       echo "the same seeded run gives the same frames with g++, clang++, on ARM and on Windows"
       ;;
     web) echo "web: the page in headless Chromium and Firefox" ;;
+    reproducible)
+      echo "the source tarball and the Debian package, built twice with reprotest, the same"
+      ;;
   esac
 }
 
