@@ -63,7 +63,9 @@ step() {
 
 rm -rf "$work" "$dist"
 mkdir -p "$work" "$dist"
-git -C "$root" archive --format=tar --prefix="$name/" HEAD | gzip -9 -n > "$dist/$name.tar.gz"
+# The modes and line ends git gives the files are its own, whatever a user's git config says.
+git -C "$root" -c tar.umask=0022 -c core.autocrlf=false archive --format=tar --prefix="$name/" \
+  HEAD | gzip -9 -n > "$dist/$name.tar.gz"
 tar -xzf "$dist/$name.tar.gz" -C "$work"
 src=$work/$name
 
