@@ -45,7 +45,7 @@ version=$(git -C "$root" show HEAD:CMakeLists.txt |
   sed -n 's/^project(velquint VERSION \([0-9][0-9.]*\) .*/\1/p')
 [[ -n "$version" ]] || { echo "release: no version in CMakeLists.txt's project()" >&2; exit 1; }
 name=velquint-$version
-if [[ -n "$(git -C "$root" status --porcelain)" ]]; then
+if [[ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]]; then
   echo "release: the changes not committed are left out: this is the release of $commit" >&2
 fi
 
