@@ -4,7 +4,7 @@
 #   velquint-VERSION.tar.gz                    the sources (git archive), in velquint-VERSION/
 #   velquint_VERSION_amd64.deb                 the Debian package (scripts/package.sh)
 #   velquint-VERSION-windows-x86_64.zip        the Windows programs (scripts/windows.sh)
-#   velquint-VERSION-windows-x86_64-setup.exe  their installer, when windows.sh makes one
+#   velquint-VERSION-windows-x86_64-setup.exe  their installer (NSIS)
 #   velquint-VERSION-web.tar.gz                the page with its precompressed files (scripts/web.sh)
 #   SHA256SUMS                                 the checksums of the files above
 #   scripts/release.sh [--work DIR] [--only KIND,...]
@@ -81,11 +81,10 @@ if wanted deb; then
   cp "$src"/build-package/velquint_*.deb "$dist/"
 fi
 if wanted windows; then
-  step windows "$src/scripts/windows.sh" build
-  cp "$src"/build-windows/"$name"-windows-*.zip "$dist/"
-  for installer in "$src"/build-windows/"$name"-windows-*.exe; do
-    if [[ -f "$installer" ]]; then cp "$installer" "$dist/"; fi
-  done
+  step windows "$src/scripts/windows.sh" package
+  # The zip and the installer, whose paths windows.sh prints.
+  grep -xE "/.*/$name-windows-x86_64(\.zip|-setup\.exe)" "$work/windows.log" |
+    while read -r made; do cp "$made" "$dist/"; done
 fi
 if wanted web; then
   step web "$src/scripts/web.sh" build
