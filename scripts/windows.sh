@@ -55,7 +55,8 @@ build_libxmp() {
   echo "windows: building libxmp" >&2
   (cd "$src" &&
     ./configure --host="$host" CFLAGS="$deps_flags" --disable-shared --enable-static \
-      --disable-depackers --disable-prowizard --prefix="$prefix" > "$deps/libxmp-configure.log" 2>&1 &&
+      --disable-depackers --disable-prowizard --prefix="$prefix" \
+      > "$deps/libxmp-configure.log" 2>&1 &&
     make -j "$build_jobs" > "$deps/libxmp-make.log" 2>&1 &&
     make install > /dev/null 2>&1)
   touch "$prefix/.libxmp.mapped"
