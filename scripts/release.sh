@@ -5,7 +5,7 @@
 #   velquint_VERSION_amd64.deb                 the Debian package (scripts/package.sh)
 #   velquint-VERSION-windows-x86_64.zip        the Windows programs (scripts/windows.sh)
 #   velquint-VERSION-windows-x86_64-setup.exe  their installer (NSIS)
-#   velquint-VERSION-web.tar.gz                the page with its precompressed files (scripts/web.sh)
+#   velquint-VERSION-web.tar.gz                the page, precompressed files too (scripts/web.sh)
 #   SHA256SUMS                                 the checksums of the files above
 #   scripts/release.sh [--work DIR] [--only KIND,...]
 # --only makes some of them: source, deb, windows, web (the check in ./test.sh makes the cheap
