@@ -143,7 +143,6 @@ bool SdlWindow::Open(std::string& why, bool seen) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), kSmallestShownWindow.width, kSmallestShownWindow.height);
-  if (settings_.size && !settings_.fullscreen) KeepOnScreen(*settings_.size, size, display);
   windowedSize_ = size;
   windowedPosition_ = position;
   if (!settings_.fullscreen) NoteWindowedPlacement();
@@ -163,6 +162,10 @@ bool SdlWindow::Open(std::string& why, bool seen) {
           : RefreshPeriod(SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 ? mode.refresh_rate
                                                                               : 0);
   if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  // Last: made before the renderer, the wait for the frame's events left an OpenGL renderer on
+  // Mesa's software rasterizer blocked on the X server once a screenshot was taken (seen in
+  // Xvfb); made after it, it is not.
+  if (settings_.size && !settings_.fullscreen) KeepOnScreen(*settings_.size, size, display);
   return true;
 }
 
