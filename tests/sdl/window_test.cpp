@@ -1179,7 +1179,10 @@ TEST_F(Window, RawScreenshotsAreSavedBesideThe4By3Ones) {
   PressKey(x, id, "ctrl+F5");
   const fs::path scaled = dir() / "velquint-0001.png";
   const fs::path raw = dir() / "velquint-0001-raw.png";
-  ASSERT_TRUE(PollUntil([&] { return fs::exists(scaled) && fs::exists(raw); }, kExitLimit))
+  // Both are named on standard error once written whole (a file exists from its first byte).
+  ASSERT_TRUE(PollUntil(
+      [&] { return Stderr().find("and the raw picture as " + raw.string()) != std::string::npos; },
+      kExitLimit))
       << Stderr();
   demo_.Stop();
   struct Case {
