@@ -177,6 +177,24 @@ TEST(CaptureFaults, StopSignalsFinishTheFilesAndEndWithTheShellsCodes) {
   }
 }
 
+// A run that cannot finish its files (SIGKILL, a crash, power lost) leaves a trace that reaches
+// its last frames: each line is written through when it is made, not kept in a buffer.
+TEST(CaptureFaults, AKilledRunsTraceReachesItsLastFrames) {
+  ScratchFolder folder;
+  // Frame 700 is 10 s in; the trace has a line every 30 ms there.
+  const ProcessResult r = RunIn(folder.path(), kCapture +
+                                                   " --out out --quiet --trace --frames raw "
+                                                   "--stop-at 3000000 & pid=$!; until [ -e "
+                                                   "out/frames/000700.raw ]; do sleep 0.01; "
+                                                   "done; kill -KILL $pid; wait $pid");
+  EXPECT_EQ(r.exitCode, 137) << r.err;
+  const std::string trace = ReadFile(folder.path() / "out" / "trace.txt");
+  ASSERT_TRUE(trace.starts_with("0.000 mode 13\n")) << trace.substr(0, 80);
+  EXPECT_TRUE(trace.ends_with("\n")) << "whole lines";
+  const std::string last = Lines(trace).back();
+  EXPECT_GE(std::stod(last), 9000.0) << last;
+}
+
 // An ffmpeg that hangs or is stopped (kill -STOP), in either pass, never holds the run: a stop
 // signal ends it within moments, with its own code, no half video, the other files finished and
 // the folder free. (ffmpeg's own deadline, a minute without progress, is the child process's.)
