@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"--out out --video v.mp4 --size 961x720", "bad value '961x720' for --size"},
         BadCommandLine{"--out out --video v.mp4 --size 960x721", "bad value '960x721' for --size"},
         BadCommandLine{"--out out --video v.mp4 --size 960x8", "bad value '960x8' for --size"},
+        // Past the largest side; H.264's encoder takes none past 16384, ffmpeg no 16384x16384.
+        BadCommandLine{"--out out --video v.mp4 --size 8194x720",
+                       "bad value '8194x720' for --size"},
+        BadCommandLine{"--out out --video v.mkv --archive --size 16x16384",
+                       "bad value '16x16384' for --size"},
         BadCommandLine{"--out out --video v.mp4 --size native2", "--size"},
         // The H.264 encoder's settings, for the lossy video only.
         BadCommandLine{"--out out --crf 20", "--crf is for --video"},

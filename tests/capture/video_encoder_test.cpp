@@ -3,6 +3,9 @@
 // and a failing ffmpeg leaves nothing. Run on Linux and, under wine, on Windows, where there is
 // no real ffmpeg to try.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -286,6 +289,25 @@ TEST(VideoEncoder, ATemporaryFileLeftByAKilledRunIsNamedThenRemovedByForce) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("v.mp4.partial-")) << entry.path();
   }
 }
+
+#if !defined(_WIN32)
+// An ffmpeg slow to take the frames slows the run: the frames waiting for it stay within their
+// bytes (256 MB and the program itself), where half a second of them at 240 frames a second of
+// 2048x2048 is 750 MB. The capture is the largest of this test's children (the stand-in counts
+// the frames without keeping them).
+TEST(VideoEncoder, FramesWaitingForASlowFfmpegStayWithinTheirBytes) {
+  constexpr long kMostKilobytes = (256 + 128) * 1024;
+  ScratchFolder folder;
+  CurrentFolder here(folder.path());
+  TestEnvironment environment(FakeOnPath(), "slow-start");
+  const CaptureRun run = RunCapture({"--out", "out", "--quiet", "--stop-at", "600", "--fps", "240",
+                                     "--size", "2048x2048", "--video", "v.mp4"});
+  EXPECT_EQ(run.code, 124) << run.err;
+  rusage children{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, kMostKilobytes);
+}
+#endif
 
 TEST(VideoEncoder, WithoutFfmpegTheVideoIsRefused) {
   ScratchFolder folder;

@@ -7,7 +7,8 @@
 // saying so, at that point; write-nothing makes the encoding pass end well without its file;
 // hang-encoding and hang-tagging make that pass never end (stop-tagging: stopped, as kill -STOP
 // does), each once it has made the file NAME-started in its folder; name-taken makes a file of
-// someone else's at the video's own name during the tagging pass.
+// someone else's at the video's own name during the tagging pass; slow-start waits two seconds
+// before it reads anything, then counts the frames' bytes without keeping them.
 #include <fcntl.h>
 #if defined(_WIN32)
 #include <io.h>
@@ -29,8 +30,8 @@
 
 namespace {
 
-// Everything `fd` gives, or at most `most` bytes.
-std::string ReadAll(int fd, std::size_t most = std::string::npos) {
+// Everything `fd` gives, or at most `most` bytes; with `counted`, only how many.
+std::string ReadAll(int fd, std::size_t most = std::string::npos, std::size_t* counted = nullptr) {
 #if defined(_WIN32)
   _setmode(fd, _O_BINARY);
 #endif
@@ -40,6 +41,10 @@ std::string ReadAll(int fd, std::size_t most = std::string::npos) {
     const auto n =
         read(fd, buffer, static_cast<unsigned>(std::min(sizeof buffer, most - bytes.size())));
     if (n <= 0) break;
+    if (counted != nullptr) {
+      *counted += static_cast<std::size_t>(n);
+      continue;
+    }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
@@ -121,12 +126,14 @@ int main(int argc, char** argv) {
   if (fail == "hang-encoding") hang("encoding-started");
   std::string video;
   std::string audio;
+  std::size_t videoBytes = 0;
+  if (fail == "slow-start") std::this_thread::sleep_for(std::chrono::seconds(2));
   if (fail != "fail-at-once") {
     const std::size_t most = fail == "fail-partway" ? 20000000 : std::string::npos;
     std::thread music([&] {
       if (fail != "fail-partway") audio = ReadAll(3);
     });
-    video = ReadAll(0, most);
+    video = ReadAll(0, most, fail == "slow-start" ? &videoBytes : nullptr);
     music.join();
   }
   if (fail == "write-nothing") return 0;
@@ -135,8 +142,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(output, std::ios::binary);
-  out << ContainerStart(lastAfter("-f")) << "video " << video.size() << " audio " << audio.size()
-      << '\n'
+  out << ContainerStart(lastAfter("-f")) << "video " << video.size() + videoBytes << " audio "
+      << audio.size() << '\n'
       << video << audio;
   return out.good() ? 0 : 1;
 }

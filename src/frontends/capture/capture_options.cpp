@@ -41,6 +41,8 @@ constexpr CommandLineProgram kCaptureProgram{
 constexpr std::int64_t kLongestMs = 1'000'000'000'000;
 constexpr std::uint32_t kMostFps = 240;
 constexpr int kSmallestVideoSide = 16;
+// Within what every video's encoder takes (x264 no side past 16384, ffmpeg no picture of
+// 16384x16384), and a frame within the 256 MB the feed holds for ffmpeg.
 constexpr int kLargestVideoSide = 8192;
 // A scripted run's length beyond its key: the title cards before the rain and the shutdown
 // after the key take about 21 s; this bounds them generously.

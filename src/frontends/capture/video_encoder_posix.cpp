@@ -26,9 +26,15 @@ constexpr int kPipeBytes = 1 << 20;
 // ffmpeg has taken this many frames: it reads on its own threads now.
 constexpr std::uint64_t kFlowingFrames = 2;
 
-// At the start, frames ffmpeg has not taken wait in memory: up to this many bytes of them, and at
-// any size the frames of half a second (ffmpeg first reads a tenth of a second of the music).
+// Frames ffmpeg has not taken yet wait in memory: up to this many bytes of them, or two frames
+// when a frame is larger. ffmpeg reads its inputs on threads of its own only once it has opened
+// both, and opening the music reads its first packet, 1024 samples (its raw audio's packet);
+// until then it takes no frame past the first, so the frames made before those samples have been
+// mixed wait whatever they hold (1024 samples' worth and one more: 7 at 240 fps, which 8 bounds
+// whatever comes). After that a slow ffmpeg slows the run instead.
 constexpr std::size_t kMostHeldBytes = std::size_t{256} << 20;
+constexpr std::size_t kFfmpegFirstSamples = 1024;
+constexpr std::size_t kMostStartFrames = 8;
 
 enum class OurEnd { kRead, kWrite };
 
@@ -55,7 +61,8 @@ class PosixFeed final : public FfmpegFeed {
 
   int Start(const std::string& program, const std::vector<std::string>& arguments,
             const VideoSettings& settings, ChildProcess& ffmpeg, bool& pipes) override {
-    fps_ = settings.fps;
+    firstMusicBytes_ =
+        settings.format->HasAudio() ? kFfmpegFirstSamples * settings.audio.BytesPerFrame() : 0;
     int videoRead = -1;
     int audioRead = -1;
     int messagesWrite = -1;
@@ -77,14 +84,13 @@ class PosixFeed final : public FfmpegFeed {
 
   FeedResult WriteFrame(std::span<const std::uint8_t> bytes) override {
     if (flowing_) return Pump(bytes, Until::kFrameSent);
-    // ffmpeg first reads a little of each input in turn, the music after the first frame: until
-    // it reads both on threads of its own, a frame waiting for it must not keep the music from
-    // it.
-    mostHeld_ = std::max<std::size_t>(fps_ / 2 + 8,
-                                      kMostHeldBytes / std::max<std::size_t>(bytes.size(), 1));
     held_.emplace_back(bytes.begin(), bytes.end());
-    const FeedResult pumped =
-        Pump({}, held_.size() > mostHeld_ ? Until::kFewHeld : Until::kNothingWritable);
+    heldBytes_ += bytes.size();
+    mostHeldBytes_ = std::max(kMostHeldBytes, 2 * bytes.size());
+    // Waiting for ffmpeg before it has the music's first packet would wait for ever.
+    const bool wait = heldBytes_ > mostHeldBytes_ &&
+                      (musicGiven_ >= firstMusicBytes_ || held_.size() > kMostStartFrames);
+    const FeedResult pumped = Pump({}, wait ? Until::kFewHeld : Until::kNothingWritable);
     if (pumped != FeedResult::kFed) return pumped;
     int inPipe = 0;
     if (ioctl(videoFd_, FIONREAD, &inPipe) == 0 &&
@@ -97,6 +103,7 @@ class PosixFeed final : public FfmpegFeed {
   void WriteAudio(std::span<const std::uint8_t> bytes) override {
     // Before the start (the music mixed ahead of the first frame) the samples wait here too.
     audioPending_.insert(audioPending_.end(), bytes.begin(), bytes.end());
+    musicGiven_ += bytes.size();
   }
 
   FeedResult Finish() override {
@@ -149,7 +156,7 @@ class PosixFeed final : public FfmpegFeed {
       // The frames held at the start go first, in order.
       const std::span<const std::uint8_t> video = NextVideo(frame, frameSent);
       const std::size_t audioLeft = audioPending_.size() - audioSent_;
-      const bool done = (until == Until::kFewHeld && held_.size() <= mostHeld_ / 2) ||
+      const bool done = (until == Until::kFewHeld && heldBytes_ <= mostHeldBytes_ / 2) ||
                         (until == Until::kFrameSent && video.empty()) ||
                         (until == Until::kAllSent && video.empty() && audioLeft == 0);
       if (done || (video.empty() && audioLeft == 0)) break;
@@ -195,6 +202,7 @@ class PosixFeed final : public FfmpegFeed {
     }
     heldSent_ += written;
     if (heldSent_ == held_.front().size()) {
+      heldBytes_ -= held_.front().size();
       held_.pop_front();
       heldSent_ = 0;
     }
@@ -230,17 +238,19 @@ class PosixFeed final : public FfmpegFeed {
     return said;
   }
 
-  std::uint32_t fps_ = 70;
   int videoFd_ = -1;
   int audioFd_ = -1;
   int messagesFd_ = -1;  // ffmpeg's standard error
   std::vector<std::uint8_t> audioPending_;
   std::size_t audioSent_ = 0;
+  std::uint64_t musicGiven_ = 0;
+  std::size_t firstMusicBytes_ = 0;  // ffmpeg's first packet of the music
   // Until ffmpeg reads on threads of its own, the frames it has not taken yet.
   bool flowing_ = false;
   std::deque<std::vector<std::uint8_t>> held_;
   std::size_t heldSent_ = 0;
-  std::size_t mostHeld_ = 0;
+  std::size_t heldBytes_ = 0;
+  std::size_t mostHeldBytes_ = kMostHeldBytes;
   std::uint64_t videoWritten_ = 0;
 };
 
