@@ -18,10 +18,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$root/build-release
+given_work=0
 kinds=source,deb,windows,web
 while (($# > 0)); do
   case "$1=${2:-}" in
-    --work=?*) work=$(realpath -m "$2") ;;
+    --work=?*) work=$(realpath -m "$2") given_work=1 ;;
     --only=?*) kinds=$2 ;;
     *)
       echo "usage: scripts/release.sh [--work DIR] [--only source,deb,windows,web]" >&2
@@ -61,8 +62,17 @@ step() {
   fi
 }
 
+# The work folder is emptied first; a folder given with --work only when this script made it, so
+# that one given by mistake keeps its files.
+marker=.velquint-release-work
+if ((given_work)) && [[ -e "$work" && ! -e "$work/$marker" && -n "$(ls -A "$work" 2> /dev/null || echo x)" ]]; then
+  echo "release: $work holds files of its own and is no earlier release's work folder:" \
+    "give an empty or new folder" >&2
+  exit 2
+fi
 rm -rf "$work" "$dist"
 mkdir -p "$work" "$dist"
+: > "$work/$marker"
 # The modes and line ends git gives the files are its own, whatever a user's git config says.
 git -C "$root" -c tar.umask=0022 -c core.autocrlf=false archive --format=tar --prefix="$name/" \
   HEAD | gzip -9 -n > "$dist/$name.tar.gz"
