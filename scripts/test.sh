@@ -31,7 +31,7 @@ stage_clang() { build_and_test build-clang -DCMAKE_CXX_COMPILER=clang++; }
 # binfmt_misc, and posix_spawn there cannot report a failed exec).
 stage_aarch64() {
   local left_out='^(VelquintSound\.|install$|(StartMusicFailures|DosFiles)\.Unreadable'
-  left_out+='|PlatformChild\.|VideoEncoder\.)'
+  left_out+='|PlatformChild\.|VideoEncoder\.|CaptureFaults\.AHungFfmpeg)'
   build_and_test build-aarch64 "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake" \
     -DCMAKE_BUILD_TYPE=Release -- -LE '^sdl$' -E "$left_out"
 }
