@@ -388,7 +388,8 @@ test('a host page drives the frame by messages and hears of it; out of view the 
   // The picture on the sound's clock: the demo's time of the sound heard now, from the context's
   // output timestamps, against the time the picture is at.
   const syncOffsets = async (what) => {
-    await inFrame(frame, () => window.velquint.sync().heardMs !== null, 10, `${what}: sound heard`);
+    // A busy two-core machine may take many seconds before the context plays its first output.
+    await inFrame(frame, () => window.velquint.sync().heardMs !== null, 30, `${what}: sound heard`);
     await new Promise((r) => setTimeout(r, 500));
     const offsets = [];
     let lagMs;
