@@ -8,36 +8,39 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
+# The fixture's mirrors are folders of the scratch space (apt's file: form), so the test names no
+# archive on any network: the list must keep whatever URI the machine's entries give.
+m=file://$work/repos
 
 # name, sources.list, a sources.list.d/*.sources file, the list expected
 cases=(
   "one-line entries, options and comments|# the machine's mirror
-deb [arch=amd64 signed-by=/k/debian.gpg] http://mirror.example/debian bookworm main contrib
-deb-src http://mirror.example/debian bookworm main
-deb http://mirror.example/debian-security bookworm-security main # security
-deb [ trusted=yes ] http://proxy.example:3142/debian bookworm-updates main
-deb http://vendor.example/apt cloud-sdk-bookworm main
-deb http://mirror.example/debian trixie main
+deb [arch=amd64 signed-by=/k/debian.gpg] $m/mirror/debian bookworm main contrib
+deb-src $m/mirror/debian bookworm main
+deb $m/mirror/debian-security bookworm-security main # security
+deb [ trusted=yes ] $m/proxy/debian bookworm-updates main
+deb $m/vendor/apt cloud-sdk-bookworm main
+deb $m/mirror/debian trixie main
 ||Types: deb-src
-URIs: http://mirror.example/debian
+URIs: $m/mirror/debian
 Suites: bookworm
 Components: main contrib
 Signed-By: /k/debian.gpg
 
 Types: deb-src
-URIs: http://mirror.example/debian-security
+URIs: $m/mirror/debian-security
 Suites: bookworm-security
 Components: main
 
 Types: deb-src
-URIs: http://proxy.example:3142/debian
+URIs: $m/proxy/debian
 Suites: bookworm-updates
 Components: main
 Trusted: yes
 "
   "deb822 stanzas, a key inline, a disabled one and a vendor's||Types: deb
-# http://snapshot.example/archive/debian/20250520T000000Z
-URIs: http://mirror.example/debian
+# $m/snapshot/archive/debian/20250520T000000Z
+URIs: $m/mirror/debian
 Suites: bookworm bookworm-updates trixie
 Components: main
 Architectures: amd64
@@ -47,23 +50,23 @@ Signed-By: -----BEGIN PGP PUBLIC KEY BLOCK-----
  -----END PGP PUBLIC KEY BLOCK-----
 
 Types: deb deb-src
-URIs: http://mirror.example/debian-security
+URIs: $m/mirror/debian-security
 Suites: bookworm-security
 Components: main
 
 Types: deb
 Enabled: no
-URIs: http://old.example/debian
+URIs: $m/old/debian
 Suites: bookworm
 Components: main
 
 Types: deb
-URIs: https://vendor.example/node
+URIs: $m/vendor-tls/node
 Suites: nodistro
 Components: main
 |Types: deb-src
 Suites: bookworm bookworm-updates
-URIs: http://mirror.example/debian
+URIs: $m/mirror/debian
 Components: main
 Signed-By: -----BEGIN PGP PUBLIC KEY BLOCK-----
  .
@@ -72,7 +75,7 @@ Signed-By: -----BEGIN PGP PUBLIC KEY BLOCK-----
 
 Types: deb-src
 Suites: bookworm-security
-URIs: http://mirror.example/debian-security
+URIs: $m/mirror/debian-security
 Components: main
 "
 )
@@ -90,8 +93,8 @@ for entry in "${cases[@]}"; do
   fi
 done
 
-if grep -rnE "https?://[^ \"']*(debian|ubuntu)" "$root/scripts"; then
-  echo "debian_source_test: a script names an archive's address" >&2
+if grep -rnE "https?://[^ \"']*(debian|ubuntu)" "$root/scripts" "$root/tests/scripts"; then
+  echo "debian_source_test: a script or its test names an archive's address" >&2
   status=1
 fi
 exit $status
