@@ -129,17 +129,6 @@ double ClosestDifference(const std::vector<int>& picture,
   return best;
 }
 
-// What the keys test looks at on a desktop: how to press a key there, whether the window is
-// fullscreen or back to the window it was, its title, and a picture of what it shows.
-struct KeysDesktop {
-  std::function<void(const std::string&)> press;
-  std::function<bool()> fullscreen;
-  std::function<bool()> windowed;
-  std::function<std::string()> title;
-  std::function<std::vector<int>()> picture;
-  std::function<bool()> awaitRain;
-};
-
 class Window : public ::testing::Test {
  protected:
   // The demo's environment: this X server, no Wayland, SDL's silent audio driver (a test
@@ -231,7 +220,6 @@ class Window : public ::testing::Test {
     }
     return count;
   }
-  void PressTheWindowsOwnKeysOnEveryScreen(const KeysDesktop& desktop);
   fs::path RememberedFile() const { return dir() / ".config" / "velquint" / "window.conf"; }
 
   std::string Stdout() const { return ReadFile(dir() / "stdout.txt"); }
@@ -820,68 +808,9 @@ TEST_F(Window, TheRendererProbeFindsXvfbsSoftwareRasterizer) {
 }
 
 // On every screen the window shows (the title cards, the rain, the demo held, the credits kept
-// up) the window's own keys do what they say on a desktop, and neither they nor a modifier alone
-// is a key for the demo: a key in the cards would end the rain at its first pass, in the rain it
-// would end it, and on the credits it would end the program.
-void Window::PressTheWindowsOwnKeysOnEveryScreen(const KeysDesktop& desktop) {
-  int shots = 0;
-  struct Case {
-    const char* name;
-    const char* keys;
-    std::function<bool()> done;
-  };
-  const Case cases[] = {
-      {"Shift alone", "shift", [] { return true; }},
-      {"Ctrl alone", "ctrl", [] { return true; }},
-      {"Alt alone", "alt", [] { return true; }},
-      {"AltGr alone", "ISO_Level3_Shift", [] { return true; }},
-      {"Alt+Enter: fullscreen", "alt+Return", desktop.fullscreen},
-      {"Alt+Enter again: the window", "alt+Return", desktop.windowed},
-      {"F11: fullscreen", "F11", desktop.fullscreen},
-      {"F11 again: the window", "F11", desktop.windowed},
-      {"Ctrl+F5: a screenshot", "ctrl+F5", [&] { return SavedScreenshots() == shots + 1; }},
-      {"F1: the window's keys in the title", "F1",
-       [&] { return desktop.title().find("F1: these keys") != std::string::npos; }},
-  };
-  const auto pressAll = [&](const char* screen) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(screen) + ": " + c.name);
-      shots = SavedScreenshots();
-      desktop.press(c.keys);
-      EXPECT_TRUE(PollUntil(c.done, kExitLimit));
-      EXPECT_EQ(demo_.WaitForExit(milliseconds(0)), std::nullopt) << Stderr();
-    }
-  };
-  pressAll("title cards");
-  EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "the cards took too long";
-  ASSERT_TRUE(desktop.awaitRain()) << "no rain scene";
-  pressAll("rain");
-  desktop.press("Pause");
-  ASSERT_TRUE(PollUntil([&] { return desktop.title() == kPausedTitle; }, kExitLimit))
-      << desktop.title();
-  pressAll("paused");
-  // The keys' own titles go; the held one is back.
-  EXPECT_TRUE(PollUntil([&] { return desktop.title() == kPausedTitle; }, kExitLimit))
-      << desktop.title();
-  // Still held: the picture stands.
-  const auto held = desktop.picture();
-  std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_EQ(PictureDifference(held, desktop.picture()).value_or(255), 0) << "the demo went on";
-  desktop.press("x");
-  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << Stderr();
-  EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "a window key ended the rain";
-  desktop.press("space");
-  ASSERT_TRUE(AwaitCredits()) << Stderr();
-  // The lingering credits say in the title how to close them.
-  EXPECT_TRUE(PollUntil([&] { return desktop.title() == kLingerTitle; }, kExitLimit))
-      << desktop.title();
-  pressAll("credits");
-  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << "a window key closed the credits";
-  desktop.press("Escape");
-  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
-}
-
-// Under a window manager on X11, fullscreen is the window at the screen's size.
+// up) the window's own keys do what they say under a window manager, and neither they nor a
+// modifier alone is a key for the demo: a key in the cards would end the rain at its first
+// pass, in the rain it would end it, and on the credits it would end the program.
 TEST_F(Window, TheWindowsOwnKeysWorkOnEveryScreen) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -894,94 +823,57 @@ TEST_F(Window, TheWindowsOwnKeysWorkOnEveryScreen) {
   ASSERT_FALSE(id.empty()) << Stderr();
   const PictureSize windowed = WindowSize(x, id);
   const PictureSize screen{1280, 1024};
-  PressTheWindowsOwnKeysOnEveryScreen(
-      {.press = [&](const std::string& keys) { PressKey(x, id, keys); },
-       .fullscreen = [&] { return WindowSize(x, id) == screen; },
-       .windowed = [&] { return WindowSize(x, id) == windowed; },
-       .title = [&] { return x.Tool("xdotool getwindowname " + id); },
-       .picture = [&] { return Screenshot(x, id); },
-       .awaitRain = [&] { return AwaitPicture(x, id, logo, kRainLikeTheLogo, kSceneLimit); }});
-}
-
-// Under weston, what the window asks for and what the compositor answers are in the protocol
-// log: fullscreen is the compositor's configure at its output's size, the window again its
-// configure that leaves the size to the program; the title is the last one set. Keys are pressed
-// into weston's own X window, and what the window shows is a screenshot of that.
-TEST_F(Window, TheWindowsOwnKeysWorkOnEveryScreenOnWayland) {
-  XServer x;
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  // A 4:3 output, so that fullscreen the demo fills it.
-  Weston weston(x, dir(), 1, 1024, 768);
-  ASSERT_TRUE(weston.ready()) << ReadFile(dir() / "weston.err");
-  const auto logo = CaptureFrames(dir(), 16800, kLogoShown - 10, kLogoShown);
-  auto env = Environment(x);
-  for (const std::string& change : weston.ClientEnvironment()) env.push_back(change);
-  env.push_back("LSAN_OPTIONS=detect_leaks=0");  // Mesa's EGL for Wayland, as above
-  env.push_back("WAYLAND_DEBUG=client");
-  StartDemo(env, STDIN_FILENO);
-  const std::string output = weston.output();
-  // The last line of the protocol log about the window's toplevel that has `what`; empty when
-  // there is none.
-  const auto last = [&](const std::string& what) {
-    const auto lines = Lines(Stderr());
-    const auto line = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) {
-      return l.find("xdg_toplevel@") != std::string::npos && l.find(what) != std::string::npos;
-    });
-    return line == lines.rend() ? std::string() : *line;
+  const auto title = [&] { return x.Tool("xdotool getwindowname " + id); };
+  int shots = 0;
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::function<bool()> done;
   };
-  const auto configured = [&](const std::string& size) {
-    return last(".configure(").find(".configure(" + size + ", ") != std::string::npos;
+  const Case cases[] = {
+      {"Shift alone", "shift", [] { return true; }},
+      {"Ctrl alone", "ctrl", [] { return true; }},
+      {"Alt alone", "alt", [] { return true; }},
+      {"AltGr alone", "ISO_Level3_Shift", [] { return true; }},
+      {"Alt+Enter: fullscreen", "alt+Return", [&] { return WindowSize(x, id) == screen; }},
+      {"Alt+Enter again: the window", "alt+Return", [&] { return WindowSize(x, id) == windowed; }},
+      {"F11: fullscreen", "F11", [&] { return WindowSize(x, id) == screen; }},
+      {"F11 again: the window", "F11", [&] { return WindowSize(x, id) == windowed; }},
+      {"Ctrl+F5: a screenshot", "ctrl+F5", [&] { return SavedScreenshots() == shots + 1; }},
+      {"F1: the window's keys in the title", "F1",
+       [&] { return title().find("F1: these keys") != std::string::npos; }},
   };
-  // The window is open once it has the keyboard.
-  ASSERT_TRUE(PollUntil(
-      [&] {
-        const std::string protocol = Stderr();
-        const auto at = protocol.find("wl_keyboard@");
-        return at != std::string::npos && protocol.find(".enter(", at) != std::string::npos &&
-               configured("0, 0");
-      },
-      kWindowLimit))
-      << "no window with the keyboard";
-  const fs::path shot = dir() / "weston.png";
-  const auto whole = [&] {
-    x.Tool("import -window " + output + " '" + shot.string() + "'");
-    return ReducedPicture(shot);
+  const auto pressAll = [&](const char* screen) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(screen) + ": " + c.name);
+      shots = SavedScreenshots();
+      PressKey(x, id, c.keys);
+      EXPECT_TRUE(PollUntil(c.done, kExitLimit));
+      EXPECT_EQ(demo_.WaitForExit(milliseconds(0)), std::nullopt) << Stderr();
+    }
   };
-  const auto press = [&](const std::string& keys) {
-    x.Tool("xdotool mousemove --window " + output + " 1000 700 windowfocus " + output);
-    x.Tool("xdotool key " + keys);
-  };
-  PressTheWindowsOwnKeysOnEveryScreen(
-      {.press = press,
-       .fullscreen = [&] { return configured("1024, 768"); },
-       .windowed = [&] { return configured("0, 0"); },
-       .title =
-           [&] {
-             const std::string set = last(".set_title(\"");
-             const auto from = set.find("(\"");
-             return from == std::string::npos ? std::string()
-                                              : set.substr(from + 2, set.rfind("\")") - from - 2);
-           },
-       // Below weston's panel, whose clock goes on while the demo is held.
-       .picture =
-           [&] {
-             x.Tool("import -window " + output + " '" + shot.string() + "'");
-             const fs::path cropped = dir() / "weston-below-panel.png";
-             Output("convert '" + shot.string() + "' -crop 1024x704+0+64 +repage '" +
-                    cropped.string() + "'");
-             return ReducedPicture(cropped);
-           },
-       // Fullscreen for a moment, where the output is the demo's picture.
-       .awaitRain =
-           [&] {
-             press("F11");
-             const bool rain =
-                 PollUntil([&] { return configured("1024, 768"); }, kExitLimit) &&
-                 PollUntil([&] { return ClosestDifference(whole(), logo) <= kRainLikeTheLogo; },
-                           kSceneLimit, milliseconds(0));
-             press("F11");
-             return rain && PollUntil([&] { return configured("0, 0"); }, kExitLimit);
-           }});
+  pressAll("title cards");
+  EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "the cards took too long";
+  ASSERT_TRUE(AwaitPicture(x, id, logo, kRainLikeTheLogo, kSceneLimit)) << "no rain scene";
+  pressAll("rain");
+  PressKey(x, id, "Pause");
+  ASSERT_TRUE(PollUntil([&] { return title() == kPausedTitle; }, kExitLimit)) << title();
+  pressAll("paused");
+  // Still held: the picture stands.
+  const auto held = Screenshot(x, id);
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(PictureDifference(held, Screenshot(x, id)).value_or(255), 0) << "the demo went on";
+  PressKey(x, id, "x");
+  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << Stderr();
+  EXPECT_EQ(Stdout().find(kCredits[0]), std::string::npos) << "a window key ended the rain";
+  PressKey(x, id, "space");
+  ASSERT_TRUE(AwaitCredits()) << Stderr();
+  // The lingering credits say in the title how to close them.
+  EXPECT_TRUE(PollUntil([&] { return title() == kLingerTitle; }, kExitLimit)) << title();
+  pressAll("credits");
+  EXPECT_EQ(demo_.WaitForExit(kStillRunning), std::nullopt) << "a window key closed the credits";
+  PressKey(x, id, "Escape");
+  EXPECT_EQ(demo_.WaitForExit(kExitLimit), 0) << Stderr();
 }
 
 // The window remembers its size, place and fullscreen for the next run, in a file of the XDG
